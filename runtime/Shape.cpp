@@ -1,0 +1,7 @@
+#include "runtime/Shape.h"
+
+namespace rt {
+
+Shape::Shape() { graphics_.setChangeCallback([this] { contentChanged(); }); }
+
+}  // namespace rt

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/filters/PixelBuffer.h"
+
+namespace rt {
+
+// An 8-bit coverage plane, one byte per pixel; pixels outside it read as 0.
+class AlphaMask {
+public:
+    AlphaMask(int width, int height) : width_(width), height_(height), bytes_(std::size_t(width) * std::size_t(height)) {}
+
+    static AlphaMask fromAlpha(const PixelBuffer& buf);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    uint8_t* row(int y) { return bytes_.data() + std::size_t(y) * std::size_t(width_); }
+    const uint8_t* row(int y) const { return bytes_.data() + std::size_t(y) * std::size_t(width_); }
+    uint8_t at(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_ ? row(y)[x] : 0; }
+
+    // The plane moved by (dx, dy) pixels, sampled bilinearly so fractional offsets move smoothly.
+    AlphaMask shifted(double dx, double dy) const;
+
+private:
+    int width_;
+    int height_;
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace rt

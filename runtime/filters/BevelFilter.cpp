@@ -1,0 +1,46 @@
+#include "runtime/filters/BevelFilter.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "runtime/filters/AlphaMask.h"
+#include "runtime/filters/BoxBlur.h"
+#include "runtime/filters/EffectComposite.h"
+#include "runtime/filters/FilterOffset.h"
+
+namespace rt {
+
+Outsets BevelFilter::outsets() const {
+    if (type == Type::Inner) return {};
+    const FilterOffset o = FilterOffset::polar(distance, angle);
+    return BoxBlur::outsets(blurX, blurY, quality) + o.outsets() + (-o).outsets();
+}
+
+void BevelFilter::apply(PixelBuffer& buf) const {
+    AlphaMask blurred = AlphaMask::fromAlpha(buf);
+    BoxBlur::blur(blurred, blurX, blurY, quality);
+    // The edge facing the light is where the outline, seen from `distance` further along the shadow
+    // direction, is more covered than seen from `distance` back towards the light.
+    const FilterOffset o = FilterOffset::polar(distance, angle);
+    const AlphaMask ahead = blurred.shifted(-o.dx, -o.dy), behind = blurred.shifted(o.dx, o.dy);
+
+    // Index 255 + (ahead - behind): above 255 lights up, below it falls into shadow.
+    std::array<uint32_t, 511> pixelFor;
+    for (int d = -255; d <= 255; ++d) {
+        const bool lit = d > 0;
+        pixelFor[std::size_t(d + 255)] =
+            Argb::premultiply(lit ? highlightColor : shadowColor,
+                              EffectComposite::effectAlpha(std::abs(d), strength, lit ? highlightAlpha : shadowAlpha));
+    }
+
+    using C = EffectComposite;
+    const C::Placement placement =
+        type == Type::Inner ? C::Placement::Atop : type == Type::Outer ? C::Placement::Under : C::Placement::Over;
+    C::apply(buf, placement, knockout ? C::Source::Knockout : C::Source::Keep, [&](int x, int y) {
+        return pixelFor[std::size_t(255 + ahead.row(y)[x] - behind.row(y)[x])];
+    });
+}
+
+std::shared_ptr<BitmapFilter> BevelFilter::clone() const { return std::make_shared<BevelFilter>(*this); }
+
+}  // namespace rt

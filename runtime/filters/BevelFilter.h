@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/filters/BitmapFilter.h"
+
+namespace rt {
+
+// Lights the content's blurred outline as a raised edge: highlight on the side facing the light,
+// shadow on the side `angle` degrees away from it (0 = right, 90 = down).
+class BevelFilter : public BitmapFilter {
+public:
+    enum class Type {
+        Inner,  // the edge inside the content
+        Outer,  // the edge around it
+        Full,   // both
+    };
+
+    double distance = 4;
+    double angle = 45;
+    uint32_t highlightColor = 0xFFFFFF;  // 0xRRGGBB
+    double highlightAlpha = 1;
+    uint32_t shadowColor = 0;  // 0xRRGGBB
+    double shadowAlpha = 1;
+    double blurX = 4;
+    double blurY = 4;
+    double strength = 1;
+    int quality = 1;
+    Type type = Type::Inner;
+    bool knockout = false;
+
+    Outsets outsets() const override;
+    void apply(PixelBuffer& buf) const override;
+    std::shared_ptr<BitmapFilter> clone() const override;
+};
+
+}  // namespace rt
