@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "runtime/BitmapData.h"
+#include "runtime/render/AffineSampler.h"
+#include "runtime/render/DeviceRaster.h"
 
 namespace rt {
 
@@ -67,11 +69,14 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
     }
     // Whole-pixel placement without scaling is a plain copy; nothing to interpolate.
     const bool blit = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && isWhole(m.x0) && isWhole(m.y0);
+    if (!blit) {
+        paintResampled(cr, surface, Matrix(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0), style);
+        return;
+    }
     cairo_save(cr);
     cairo_set_matrix(cr, &m);
     cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), !blit && smoothing_ && style.smoothing ? CAIRO_FILTER_BILINEAR
-                                                                                          : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, 0, 0, data_->width(), data_->height());
     if (style.alpha >= 1) {
         cairo_fill(cr);
@@ -80,6 +85,23 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
         cairo_paint_with_alpha(cr, style.alpha);
     }
     cairo_restore(cr);
+}
+
+void Bitmap::paintResampled(cairo_t* cr, cairo_surface_t* surface, const Matrix& toDevice,
+                            const PaintStyle& style) const {
+    if (!toDevice.isInvertible()) return;
+    const Rectangle r = toDevice.transformRect(data_->rect());
+    const auto box = DeviceRaster::visibleBox(cr, {r.x - 1, r.y - 1, r.width + 2, r.height + 2});
+    const bool bilinear = smoothing_ && style.smoothing;
+    DeviceRaster::draw(
+        cr, box,
+        [&](PixelBuffer& out) { AffineSampler::sample(surface, toDevice, box.x, box.y, out, bilinear); },
+        [&](cairo_t* c) {
+            if (style.alpha >= 1)
+                cairo_paint(c);
+            else
+                cairo_paint_with_alpha(c, style.alpha);
+        });
 }
 
 }  // namespace rt

@@ -6,6 +6,8 @@
 #include "runtime/DisplayObject.h"
 #include "runtime/render/ContentPainter.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace rt {
 
 class BitmapData;
@@ -34,6 +36,8 @@ public:
     void paintContent(cairo_t* cr, const PaintStyle& style) const override;
 
 private:
+    // Scaled or rotated: sampled into device pixels first.
+    void paintResampled(cairo_t* cr, cairo_surface_t* surface, const Matrix& toDevice, const PaintStyle& style) const;
     void listen();
     void unlisten();
 

@@ -23,8 +23,9 @@ public:
     EventDispatcher& operator=(const EventDispatcher&) = delete;
     virtual ~EventDispatcher();
 
-    // Higher priorities run first; equal priorities in registration order. A listener added
-    // during a dispatch runs from the next dispatch on; one removed during it does not run again.
+    // Higher priorities run first; equal priorities in registration order. A listener added to an
+    // object while the event is at it waits for the next dispatch (one added to an object further
+    // along the path still hears this one); a listener removed during a dispatch does not run again.
     ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false, int priority = 0);
 
     // A listener that takes the event as its own class; events of another class are passed over.

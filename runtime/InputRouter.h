@@ -40,7 +40,7 @@ public:
     static constexpr double kDoubleClickMs = 500;
     static constexpr int64_t kMouseTouchPointID = 0;
 
-    // The stage's router, made on first use; it lives as long as the stage does.
+    // The stage's router, made on first use. Routers of stages that are gone are dropped at a later call.
     static std::shared_ptr<InputRouter> of(const std::shared_ptr<Stage>& stage);
 
     explicit InputRouter(std::weak_ptr<Stage> stage);
@@ -62,8 +62,6 @@ public:
     // (for the Back key: leaving the application).
     bool keyDown(uint32_t keyCode, uint32_t charCode, KeyModifiers modifiers = {});
     bool keyUp(uint32_t keyCode, uint32_t charCode, KeyModifiers modifiers = {});
-
-    bool mouseButtonDown() const { return mouse_.down; }
 
 private:
     using Chain = std::vector<std::weak_ptr<DisplayObject>>;

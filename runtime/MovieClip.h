@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/Sprite.h"
@@ -27,7 +28,7 @@ namespace rt {
 // the clip starts, before any script can be added: its script runs at the clip's first frame.
 //
 // Make clips with create(): frame 1's children need the clip to be held by a shared_ptr. A clip
-// made otherwise enters frame 1 at its first goto, play or frame.
+// made otherwise enters frame 1 at its first goto, play or stop.
 class MovieClip : public Sprite {
 public:
     using FrameScript = std::function<void()>;

@@ -10,7 +10,8 @@ namespace rt {
 // An 8-bit coverage plane, one byte per pixel; pixels outside it read as 0.
 class AlphaMask {
 public:
-    AlphaMask(int width, int height) : width_(width), height_(height), bytes_(std::size_t(width) * std::size_t(height)) {}
+    AlphaMask(int width, int height)
+        : width_(width), height_(height), bytes_(std::size_t(width) * std::size_t(height)) {}
 
     static AlphaMask fromAlpha(const PixelBuffer& buf);
 

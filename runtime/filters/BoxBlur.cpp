@@ -109,8 +109,10 @@ struct Tile<uint32_t> {
         typedef uint32_t Row __attribute__((vector_size(16)));
         Row r[4];
         for (int j = 0; j < 4; ++j) std::memcpy(&r[j], src + std::ptrdiff_t(j) * srcStride, 16);
-        const Row t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-        const Row t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5), t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+        const Row t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+        const Row t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+        const Row t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+        const Row t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
         r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
         r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
         r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);

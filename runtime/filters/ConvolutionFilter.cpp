@@ -28,7 +28,8 @@ void ConvolutionFilter::apply(PixelBuffer& buf) const {
     for (int j = 0; j < matrixY; ++j)
         for (int i = 0; i < matrixX; ++i) {
             const std::size_t n = std::size_t(j) * std::size_t(matrixX) + std::size_t(i);
-            if (n < matrix.size() && matrix[n] != 0) taps.push_back({i - matrixX / 2, j - matrixY / 2, float(matrix[n])});
+            if (n < matrix.size() && matrix[n] != 0)
+                taps.push_back({i - matrixX / 2, j - matrixY / 2, float(matrix[n])});
         }
     const float scale = float(1 / (divisor == 0 ? 1 : divisor)), offset = float(bias);
     const uint32_t border = Argb::premultiply(color, uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
@@ -51,7 +52,8 @@ void ConvolutionFilter::apply(PixelBuffer& buf) const {
             }
             // Colour stays within alpha so the pixel remains valid premultiplied.
             const uint32_t a = preserveAlpha ? Argb::alpha(src.at(x, y)) : toByte(sum[0]);
-            out[x] = Argb::pack(a, std::min(a, toByte(sum[1])), std::min(a, toByte(sum[2])), std::min(a, toByte(sum[3])));
+            const uint32_t r = std::min(a, toByte(sum[1])), g = std::min(a, toByte(sum[2]));
+            out[x] = Argb::pack(a, r, g, std::min(a, toByte(sum[3])));
         }
     }
 }

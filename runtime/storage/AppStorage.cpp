@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -74,7 +76,7 @@ StorageResult<Bytes> readAll(std::string_view relative) {
     std::error_code ec;
     if (fs::is_directory(*path, ec)) return failure<Bytes>("is a folder", relative);
     std::ifstream in(*path, std::ios::binary);
-    if (!in) return failure<Bytes>("cannot open", relative);
+    if (!in) return failure<Bytes>(std::string("cannot open (") + std::strerror(errno) + ")", relative);
     Bytes bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
     if (in.bad()) return failure<Bytes>("cannot read", relative);
     return StorageResult<Bytes>::success(std::move(bytes));

@@ -25,8 +25,9 @@ void syncFolder(const std::filesystem::path& folder) {
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "." + string at -O3.
+    // The name is shortened so that the temporary name fits where the target's name fits.
     std::string pattern = folder.string();
-    pattern.append("/.").append(target_.filename().string()).append(".tmp-XXXXXX");
+    pattern.append("/.").append(target_.filename().string().substr(0, 200)).append(".tmp-XXXXXX");
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);

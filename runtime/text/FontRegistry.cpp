@@ -169,7 +169,11 @@ bool FontRegistry::registerFont(const std::string& family, const std::string& fo
 bool FontRegistry::registerFontData(const std::string& family, std::string_view bytes, bool bold, bool italic) {
     if (familyKey(family).empty()) throw ArgumentError("registerFontData: empty family name");
     std::string path = storeBytes(bytes);
-    if (!isUsableFont(path)) throw ArgumentError("registerFontData: the bytes are not a TrueType or OpenType font");
+    if (!isUsableFont(path)) {
+        fs::remove(path);
+        tempFiles_.pop_back();  // only new bytes can fail: stored ones were usable
+        throw ArgumentError("registerFontData: the bytes are not a TrueType or OpenType font");
+    }
     return add({family, path, bold, italic});
 }
 
@@ -181,8 +185,6 @@ bool FontRegistry::add(Face face) {
     if (same == faces_.end()) {
         addToConfig(config_, face);
         faces_.push_back(std::move(face));
-        // The config is the same object; setting it again drops Pango's copy of its font list.
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config_);
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap_));
         ++generation_;
         return true;

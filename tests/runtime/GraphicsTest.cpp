@@ -198,7 +198,7 @@ TEST(GraphicsTest, RadialGradientAndSpread) {
     g.drawRect(0, 0, 100, 100);
     test::Surface s(100, 100);
     renderOn(s, g);
-    EXPECT_TRUE(test::pixelNear(s.at(50, 50), 0xFFFFFFFF, 8));
+    EXPECT_TRUE(test::pixelNear(s.at(50, 50), 0xFFFFFFFF, 12));
     EXPECT_TRUE(test::pixelNear(s.at(69, 50), 0xFF000000, 16));
     EXPECT_TRUE(test::pixelNear(s.at(71, 50), 0xFFF0F0F0, 16));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ const std::vector<std::string> kMouseTypes = {
     MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP,  MouseEvent::MOUSE_MOVE, MouseEvent::CLICK,
     MouseEvent::DOUBLE_CLICK, MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT, MouseEvent::ROLL_OVER,
     MouseEvent::ROLL_OUT,   MouseEvent::RELEASE_OUTSIDE, MouseEvent::MOUSE_WHEEL};
+const std::vector<std::string> kTouchTypes = {
+    TouchEvent::TOUCH_BEGIN, TouchEvent::TOUCH_MOVE,      TouchEvent::TOUCH_END,      TouchEvent::TOUCH_TAP,
+    TouchEvent::TOUCH_OVER,  TouchEvent::TOUCH_OUT,       TouchEvent::TOUCH_ROLL_OVER, TouchEvent::TOUCH_ROLL_OUT};
 const std::vector<std::string> kPressTypes = {TouchEvent::TOUCH_BEGIN, TouchEvent::TOUCH_END, TouchEvent::TOUCH_TAP,
                                               MouseEvent::MOUSE_DOWN,  MouseEvent::MOUSE_UP,  MouseEvent::CLICK};
 
@@ -95,7 +99,7 @@ protected:
 // ---------------------------------------------------------------- the table of pointer sequences
 
 struct Action {
-    enum Kind { Press, Move, Release, Click, TouchBegin, TouchEnd } kind;
+    enum Kind { Press, Move, Release, Click, TouchBegin, TouchMove, TouchEnd } kind;
     Point at{};
     int64_t id = 0;
 };
@@ -105,6 +109,7 @@ Action move(Point p) { return {Action::Move, p}; }
 Action release(Point p) { return {Action::Release, p}; }
 Action click(Point p) { return {Action::Click, p}; }
 Action touchBegin(int64_t id, Point p) { return {Action::TouchBegin, p, id}; }
+Action touchMove(int64_t id, Point p) { return {Action::TouchMove, p, id}; }
 Action touchEnd(int64_t id, Point p) { return {Action::TouchEnd, p, id}; }
 
 void run(InputInjector& input, const Action& act) {
@@ -114,6 +119,7 @@ void run(InputInjector& input, const Action& act) {
         case Action::Release: input.release(act.at.x, act.at.y); break;
         case Action::Click: input.click(act.at.x, act.at.y); break;
         case Action::TouchBegin: input.touchBegin(act.id, act.at.x, act.at.y); break;
+        case Action::TouchMove: input.touchMove(act.id, act.at.x, act.at.y); break;
         case Action::TouchEnd: input.touchEnd(act.id, act.at.x, act.at.y); break;
     }
 }
@@ -125,6 +131,8 @@ struct RouteCase {
     std::vector<std::string> expected;
     const std::vector<std::string>* types = &kMouseTypes;
 };
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 void noSetup(Scene&) {}
 
@@ -200,6 +208,19 @@ const RouteCase kRouteCases[] = {
      {"touchBegin@a", "mouseDown@a", "touchEnd@a", "touchTap@a", "mouseUp@a", "click@a", "touchBegin@b",
       "mouseDown@b", "touchEnd@b", "touchTap@b", "mouseUp@b", "click@b"},
      &kPressTypes},
+    {"NoFingerIsPrimaryWhileAnotherIsDown",
+     noSetup,
+     {touchBegin(1, kA), touchBegin(2, kB), touchEnd(1, kA), touchBegin(3, {260, 10}), touchEnd(3, {260, 10})},
+     {"touchBegin@a", "mouseDown@a", "touchBegin@b", "touchEnd@a", "touchTap@a", "mouseUp@a", "click@a",
+      "touchBegin@far", "touchEnd@far", "touchTap@far"},
+     &kPressTypes},
+    {"FingerOverOutFromBeginToEnd",
+     noSetup,
+     {touchBegin(1, kA), touchMove(1, kB), touchEnd(1, kB)},
+     {"touchRollOver@stage", "touchRollOver@panel", "touchRollOver@a", "touchOver@a", "touchBegin@a",  //
+      "touchOut@a", "touchRollOut@a", "touchRollOver@b", "touchOver@b", "touchMove@b",                 //
+      "touchEnd@b", "touchOut@b", "touchRollOut@b", "touchRollOut@panel", "touchRollOut@stage"},
+     &kTouchTypes},
     {"FingerMovedOffItsTargetDoesNotTap",
      noSetup,
      {touchBegin(3, kA), touchEnd(3, kB)},
@@ -305,6 +326,8 @@ struct DoubleClickCase {
     std::vector<std::string> afterFirstClick;
 };
 
+void PrintTo(const DoubleClickCase& c, std::ostream* os) { *os << c.name; }
+
 class InputRouterDoubleClickTest : public InputRouterTest, public ::testing::WithParamInterface<DoubleClickCase> {};
 
 TEST_P(InputRouterDoubleClickTest, SecondClickIsADoubleClickOnlyWhenQuickOnTheSameEnabledTarget) {
@@ -331,20 +354,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- objects leaving mid-sequence
 
-TEST_F(InputRouterTest, TargetRemovedOnPressHearsNothingMoreAndDropsOutOfTheOverChain) {
+class InputRouterRemovalTest : public InputRouterTest, public ::testing::WithParamInterface<bool> {};
+
+// Whether the removed target lives on (held here) or dies, it hears nothing after its removal.
+TEST_P(InputRouterRemovalTest, TargetRemovedOnPressHearsNothingMoreAndDropsOutOfTheOverChain) {
+    bool dropLastReference = GetParam();
     scene.a->addEventListener(MouseEvent::MOUSE_DOWN, [&](Event&) { scene.panel->removeChild(scene.a); });
     input.move(kA.x, kA.y);
     RouteLog log(*scene.stage, kMouseTypes);
     std::vector<std::string> heardByA;
     for (const auto& type : kMouseTypes) scene.a->addEventListener(type, [&](Event& e) { heardByA.push_back(e.type()); });
     input.press(kA.x, kA.y);
-    scene.a.reset();  // the last reference goes
+    if (dropLastReference) scene.a.reset();
     input.release(kA.x, kA.y);
     input.move(kB.x, kB.y);
     EXPECT_EQ(heardByA, std::vector<std::string>{"mouseDown"});
     EXPECT_EQ(log.entries, (std::vector<std::string>{"mouseDown@a", "mouseOver@panel", "mouseUp@panel",
                                                      "mouseOut@panel", "rollOver@b", "mouseOver@b", "mouseMove@b"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(KeptOrDropped, InputRouterRemovalTest, ::testing::Bool());
 
 TEST_F(InputRouterTest, AncestorRemovedMidOverSequenceGetsNoRollOver) {
     scene.panel->addEventListener(MouseEvent::ROLL_OVER, [&](Event&) { scene.panel->removeChild(scene.a); });

@@ -223,6 +223,15 @@ TEST_F(MovieClipTest, StopInTheFirstFramesScriptKeepsTheClipOnFrameOne) {
     EXPECT_EQ(clip->currentFrame(), 1);
 }
 
+TEST_F(MovieClipTest, FirstFramesScriptThatJumpsChoosesTheFrameShown) {
+    auto clip = MovieClip::create(Timeline{6});
+    clip->addFrameScript(1, [&] { clip->gotoAndPlay(4); });
+    frames(1);
+    EXPECT_EQ(clip->currentFrame(), 4);
+    frames(1);
+    EXPECT_EQ(clip->currentFrame(), 5);
+}
+
 TEST_F(MovieClipTest, GotoInsideAScriptEntersAtOnceAndRunsItsScriptAfterwards) {
     std::vector<std::string> log;
     auto clip = MovieClip::create(Timeline{5});

@@ -94,7 +94,9 @@ TEST(ConvolutionFilter, KernelTable) {
     }
 }
 
-TEST(ConvolutionFilter, DoesNotGrowTheContent) { EXPECT_TRUE(make(3, 3, kBox, 9, false, false).outsets() == Outsets{}); }
+TEST(ConvolutionFilter, DoesNotGrowTheContent) {
+    EXPECT_TRUE(make(3, 3, kBox, 9, false, false).outsets() == Outsets{});
+}
 
 }  // namespace
 }  // namespace rt

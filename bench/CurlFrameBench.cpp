@@ -1,0 +1,185 @@
+// Frame costs of the renderer at the reader's page-curl size (2048 x 1536).
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+
+#include "runtime/Bitmap.h"
+#include "runtime/BitmapData.h"
+#include "runtime/Renderer.h"
+#include "runtime/Shape.h"
+#include "runtime/Sprite.h"
+#include "runtime/Stage.h"
+#include "runtime/filters/DropShadowFilter.h"
+
+namespace {
+
+using namespace rt;
+
+constexpr int kStageW = 2048, kStageH = 1536, kPageW = 1024, kPageH = 1536;
+
+// An opaque page with text-like rows of varying ink on a tinted paper, so no pixel run is uniform.
+std::shared_ptr<BitmapData> page(uint32_t seed) {
+    auto bd = std::make_shared<BitmapData>(kPageW, kPageH, false);
+    cairo_surface_t* s = bd->surface();
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    uint32_t r = seed;
+    for (int y = 0; y < kPageH; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        const bool textRow = (y / 24) % 2 == 0 && y > 100 && y < kPageH - 100;
+        for (int x = 0; x < kPageW; ++x) {
+            r = r * 1664525u + 1013904223u;
+            const uint32_t paper = 0xF0 + ((x + y) & 0x0F);
+            const bool ink = textRow && x > 80 && x < kPageW - 80 && (r >> 28) < 5;
+            const uint32_t v = ink ? (r >> 24) & 0x3F : paper;
+            row[x] = 0xFF000000 | v << 16 | v << 8 | (ink ? v : paper - 0x10);
+        }
+    }
+    bd->markChanged();
+    return bd;
+}
+
+std::shared_ptr<Shape> rectShape(double x, double y, double w, double h) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginFill(0);
+    s->graphics().drawRect(x, y, w, h);
+    return s;
+}
+
+// A linear shadow across a w x h box, dark at its left edge and clear at its right.
+std::shared_ptr<Shape> shadow(double w, double h, uint32_t rgb, double alpha) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginGradientFill(GradientType::Linear, {rgb, rgb}, {alpha, 0}, {0, 255},
+                                    Graphics::createGradientBox(w, h));
+    s->graphics().drawRect(0, 0, w, h);
+    return s;
+}
+
+// The curl as the reader draws it: two pages side by side, the back of the turning page rotated and
+// clipped to the flap, a shadow cast on the page under the flap and a shading across the flap.
+struct CurlScene {
+    std::shared_ptr<Stage> stage = Stage::create(kStageW, kStageH);
+    std::shared_ptr<Bitmap> flap;
+    std::shared_ptr<Shape> flapMask, castShadow, shading;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kStageW, kStageH);
+    Renderer renderer;
+
+    CurlScene() {
+        stage->addChild(std::make_shared<Bitmap>(page(1)));
+        auto right = std::make_shared<Bitmap>(page(2));
+        right->setX(kPageW);
+        stage->addChild(right);
+
+        flap = std::make_shared<Bitmap>(page(3), PixelSnapping::Auto, true);
+        flap->setX(1240);
+        flap->setY(-180);
+        flap->setRotation(20);
+        flapMask = std::make_shared<Shape>();
+        Graphics& g = flapMask->graphics();
+        g.beginFill(0);
+        g.moveTo(1250, 150);
+        g.lineTo(1750, 60);
+        g.lineTo(1700, 1480);
+        g.lineTo(1200, 1400);
+        g.endFill();
+        flap->setMask(flapMask);
+        stage->addChild(flap);
+
+        castShadow = shadow(160, 1900, 0x000000, 0.45);
+        castShadow->setX(1760);
+        castShadow->setY(-40);
+        castShadow->setRotation(2);
+        castShadow->setMask(rectShape(kPageW, 0, kPageW, kPageH));
+        stage->addChild(castShadow);
+
+        shading = shadow(260, 1900, 0xFFFFFF, 0.35);
+        shading->setX(1250);
+        shading->setY(-100);
+        shading->setRotation(-3);
+        shading->setMask(rectShape(0, 0, kStageW, kStageH));
+        stage->addChild(shading);
+    }
+    ~CurlScene() { cairo_surface_destroy(target); }
+
+    // One step of the drag: the flap turns a little and the shadows follow.
+    void step(int frame) {
+        const double t = (frame % 2) ? 0.5 : 0;
+        flap->setRotation(20 + t);
+        castShadow->setX(1760 + t * 4);
+        shading->setX(1250 + t * 4);
+    }
+};
+
+void BM_CurlFrame(benchmark::State& state) {
+    CurlScene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        scene.step(++frame);
+        scene.renderer.render(*scene.stage, scene.target);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CurlFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CurlFrameUnchanged(benchmark::State& state) {
+    CurlScene scene;
+    scene.renderer.render(*scene.stage, scene.target);
+    for (auto _ : state) benchmark::DoNotOptimize(scene.renderer.render(*scene.stage, scene.target));
+}
+BENCHMARK(BM_CurlFrameUnchanged)->Unit(benchmark::kMillisecond);
+
+// A panel with a drop shadow over the pages; something else on the stage moves every frame.
+struct FilteredScene {
+    std::shared_ptr<Stage> stage = Stage::create(kStageW, kStageH);
+    std::shared_ptr<Sprite> panel = std::make_shared<Sprite>();
+    std::shared_ptr<Shape> marker = rectShape(0, 0, 8, 8);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kStageW, kStageH);
+    Renderer renderer;
+
+    FilteredScene() {
+        stage->addChild(std::make_shared<Bitmap>(page(1)));
+        panel->graphics().beginFill(0xFAFAFA);
+        panel->graphics().drawRoundRect(0, 0, 600, 400, 24);
+        for (int i = 0; i < 8; ++i) {
+            auto row = rectShape(40, 40 + i * 40, 520, 20);
+            panel->addChild(row);
+        }
+        panel->setX(700);
+        panel->setY(500);
+        auto drop = std::make_shared<DropShadowFilter>();
+        drop->blurX = drop->blurY = 16;
+        drop->distance = 8;
+        panel->setFilters({drop});
+        stage->addChild(panel);
+        stage->addChild(marker);
+    }
+    ~FilteredScene() { cairo_surface_destroy(target); }
+};
+
+void BM_CachedFilteredSprite(benchmark::State& state) {
+    FilteredScene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        scene.marker->setX(++frame % 2 * 10);
+        scene.renderer.render(*scene.stage, scene.target);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CachedFilteredSprite)->Unit(benchmark::kMillisecond);
+
+// The same frame when the panel changes every time, so its filter runs again.
+void BM_FilteredSpriteChanging(benchmark::State& state) {
+    FilteredScene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        scene.panel->getChildAt(0)->setX(40 + ++frame % 2);
+        scene.renderer.render(*scene.stage, scene.target);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FilteredSpriteChanging)->Unit(benchmark::kMillisecond);
+
+}  // namespace

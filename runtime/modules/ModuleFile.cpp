@@ -1,0 +1,90 @@
+#include "runtime/modules/ModuleFile.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "runtime/storage/AppStorage.h"
+#include "runtime/storage/ZipArchive.h"
+
+namespace rt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Result = StorageResult<std::string>;
+
+bool inside(const fs::path& root, const fs::path& p) {
+    auto r = root.begin(), q = p.begin();
+    for (; r != root.end(); ++r, ++q)
+        if (q == p.end() || *r != *q) return false;
+    return true;
+}
+
+}  // namespace
+
+ModuleFile ModuleFile::folder(fs::path root) {
+    ModuleFile m;
+    m.label_ = root.string();
+    m.root_ = std::move(root);
+    return m;
+}
+
+ModuleFile ModuleFile::archive(const fs::path& file) {
+    ModuleFile m;
+    m.label_ = file.string();
+    m.archive_ = std::make_unique<ZipArchive>(file);
+    return m;
+}
+
+ModuleFile::ModuleFile(ModuleFile&&) noexcept = default;
+ModuleFile& ModuleFile::operator=(ModuleFile&&) noexcept = default;
+ModuleFile::~ModuleFile() = default;
+
+std::string ModuleFile::pathProblem(std::string_view path) {
+    if (path.empty()) return "empty path";
+    if (auto problem = AppStorage::pathProblem(path); !problem.empty()) return std::string(problem);
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = path.find('/', begin);
+        const std::string_view part = path.substr(begin, end == std::string_view::npos ? end : end - begin);
+        if (part.empty()) return "empty path component";
+        if (part == ".") return "\".\" component";
+        if (end == std::string_view::npos) return {};
+        begin = end + 1;
+    }
+}
+
+Result ModuleFile::read(std::string_view path, uint64_t maxBytes) const {
+    if (auto problem = pathProblem(path); !problem.empty())
+        return Result::failure(label_ + ": " + std::string(path) + ": " + problem);
+    return archive_ ? readFromArchive(path, maxBytes) : readFromFolder(path, maxBytes);
+}
+
+Result ModuleFile::readFromFolder(std::string_view path, uint64_t maxBytes) const {
+    auto fail = [&](const std::string& why) { return Result::failure(label_ + ": " + std::string(path) + ": " + why); };
+    std::error_code ec;
+    const fs::path root = fs::canonical(root_, ec);
+    if (ec) return Result::failure(label_ + ": " + ec.message());
+    const fs::path file = fs::weakly_canonical(root / fs::path(path), ec);
+    // A symbolic link inside a folder module must not lead out of it either.
+    if (ec || !inside(root, file)) return fail("leaves the module");
+    if (!fs::is_regular_file(file, ec)) return fail(fs::exists(file, ec) ? "not a file" : "no such file");
+    const uintmax_t size = fs::file_size(file, ec);
+    if (ec) return fail(ec.message());
+    if (size > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    if (!in.good() && !in.eof()) return fail("cannot read");
+    if (bytes.size() > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    return Result::success(std::move(bytes));
+}
+
+Result ModuleFile::readFromArchive(std::string_view path, uint64_t maxBytes) const {
+    if (!archive_->isOpen()) return Result::failure(archive_->openError());
+    auto read = archive_->readEntry(path, maxBytes);
+    if (!read) return Result::failure(label_ + ": " + read.error);
+    return Result::success(std::string(read.value.begin(), read.value.end()));
+}
+
+}  // namespace rt
