@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include "runtime/BitmapData.h"
+#include "runtime/render/DeviceRaster.h"
+#include "runtime/render/GradientRaster.h"
 
 namespace rt {
 
@@ -86,7 +88,38 @@ bool setFillSource(cairo_t* cr, const FillStyle& f, const PaintStyle& style) {
     return false;
 }
 
+Matrix ctmOf(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+// Gradients over more device pixels than this are computed by GradientRaster rather than Pixman.
+constexpr long kRasterArea = 4096;
+
+// False when the gradient is better left to Cairo (a small area).
+bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& g, double alpha) {
+    const Matrix ctm = ctmOf(cr);
+    const Matrix toDevice = g.matrix.concat(ctm);
+    if (!toDevice.isInvertible()) return true;  // a gradient squashed to nothing paints nothing
+    const GraphicsPath::Extents e = path.extents();
+    const Rectangle device = ctm.transformRect({e.left, e.top, e.right - e.left, e.bottom - e.top});
+    const auto box = DeviceRaster::visibleBox(cr, {device.x - 1, device.y - 1, device.width + 2, device.height + 2});
+    if (box.area() < kRasterArea) return false;
+    DeviceRaster::draw(
+        cr, box, [&](PixelBuffer& out) { GradientRaster::fill(g, alpha, toDevice, box.x, box.y, out); },
+        [&](cairo_t* c) {
+            cairo_new_path(c);
+            path.append(c);
+            cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_fill(c);
+        });
+    return true;
+}
+
 void paintFill(cairo_t* cr, const GraphicsPath& path, const FillStyle& f, const PaintStyle& style) {
+    if (f.kind == FillStyle::Kind::Gradient && !style.coverage && paintRasterGradient(cr, path, f.gradient, style.alpha))
+        return;
     cairo_new_path(cr);
     path.append(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -450,7 +483,7 @@ void Graphics::render(cairo_t* cr, const PaintStyle& style) const {
     });
 }
 
-bool Graphics::appendClipPath(cairo_t* cr) const {
+const GraphicsPath* Graphics::clipPath() const {
     int fills = 0, lines = 0;
     const GraphicsPath* only = nullptr;
     forEachElement([&](bool isFill, const GraphicsPath& path, const FillStyle&, const LineStyle&) {
@@ -461,9 +494,7 @@ bool Graphics::appendClipPath(cairo_t* cr) const {
             ++lines;
         }
     });
-    if (fills != 1 || lines != 0) return false;
-    only->append(cr);
-    return true;
+    return fills == 1 && lines == 0 ? only : nullptr;
 }
 
 Matrix Graphics::createGradientBox(double width, double height, double rotation, double tx, double ty) {

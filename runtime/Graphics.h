@@ -81,9 +81,9 @@ public:
 
     // Paints fills and lines in drawing order; the antialias mode of `cr` stays as the caller set it.
     void render(cairo_t* cr, const PaintStyle& style = {}) const;
-    // When the drawing is exactly one fill and no lines, appends its path to `cr` (in shape coordinates)
-    // and returns true: a mask of it can clip with the even-odd rule instead of drawing a coverage group.
-    bool appendClipPath(cairo_t* cr) const;
+    // The path of the drawing when it is exactly one fill and no lines (else nullptr): a mask of it can
+    // clip with the even-odd rule instead of drawing a coverage group.
+    const GraphicsPath* clipPath() const;
 
     // The gradient matrix that maps the unit gradient square onto a width x height box at (tx, ty),
     // rotated by `rotation` radians about the box's centre.

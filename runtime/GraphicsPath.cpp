@@ -155,6 +155,20 @@ GraphicsPath::Extents GraphicsPath::extents() const {
     return b.e;
 }
 
+std::optional<Rectangle> GraphicsPath::asRectangle() const {
+    const bool shape = ops_.size() == 5 && ops_[0] == Op::Move &&
+                       std::all_of(ops_.begin() + 1, ops_.end(), [](Op op) { return op == Op::Line; });
+    if (!shape || points_[4] != points_[0]) return std::nullopt;
+    // Each side runs along one axis, turning at every corner.
+    for (size_t i = 0; i < 4; ++i) {
+        const Point a = points_[i], b = points_[i + 1], c = points_[(i + 2) % 4];
+        const bool horizontal = a.y == b.y && a.x != b.x, vertical = a.x == b.x && a.y != b.y;
+        if (!(horizontal ? b.x == c.x : vertical && b.y == c.y)) return std::nullopt;
+    }
+    const Extents e = extents();
+    return Rectangle{e.left, e.top, e.right - e.left, e.bottom - e.top};
+}
+
 void GraphicsPath::append(cairo_t* cr, bool closeLoops, const double* snap) const {
     auto pt = [&](size_t i) { return snap ? snapped(cr, points_[i], *snap) : points_[i]; };
     size_t i = 0;

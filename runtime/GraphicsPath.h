@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "runtime/Point.h"
@@ -28,6 +29,8 @@ public:
         double left = 0, top = 0, right = 0, bottom = 0;
     };
     Extents extents() const;
+    // The rectangle when the path is one axis-aligned rectangle, as drawRect makes it.
+    std::optional<Rectangle> asRectangle() const;
 
     // Replays the path on `cr` (appending to its current path). `closeLoops` closes each subpath
     // that ends where it starts, so a line around a shape gets a join rather than two caps.

@@ -1,11 +1,65 @@
 #include "runtime/Renderer.h"
 
 #include <cairo.h>
+#include <cmath>
+#include <optional>
+#include <vector>
 
+#include "runtime/Bitmap.h"
+#include "runtime/BitmapData.h"
 #include "runtime/DisplayObject.h"
 #include "runtime/render/RenderPass.h"
 
 namespace rt {
+
+namespace {
+
+// A child that overwrites its whole rectangle: an opaque bitmap drawn as a plain copy.
+std::optional<Rectangle> opaqueCover(const DisplayObject& o) {
+    const auto* bitmap = dynamic_cast<const Bitmap*>(&o);
+    if (!bitmap || !bitmap->visible() || bitmap->isMask() || bitmap->alpha() < 1 || bitmap->mask() ||
+        !bitmap->colorTransform().isIdentity() || bitmap->cacheAsBitmap())
+        return std::nullopt;
+    const auto& data = bitmap->bitmapData();
+    const Matrix& m = o.matrix();
+    if (!data || data->disposed() || data->transparent() || m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 ||
+        m.tx != std::floor(m.tx) || m.ty != std::floor(m.ty))
+        return std::nullopt;
+    return Rectangle{m.tx, m.ty, double(data->width()), double(data->height())};
+}
+
+// `from` without `cut`, as up to four rectangles.
+void subtract(const Rectangle& from, const Rectangle& cut, std::vector<Rectangle>& out) {
+    const Rectangle overlap = from.intersection(cut);
+    if (overlap.isEmpty()) {
+        out.push_back(from);
+        return;
+    }
+    auto keep = [&out](double x, double y, double w, double h) {
+        if (w > 0 && h > 0) out.push_back({x, y, w, h});
+    };
+    keep(from.x, from.y, from.width, overlap.y - from.y);
+    keep(from.x, overlap.bottom(), from.width, from.bottom() - overlap.bottom());
+    keep(from.x, overlap.y, overlap.x - from.x, overlap.height);
+    keep(overlap.right(), overlap.y, from.right() - overlap.right(), overlap.height);
+}
+
+// The parts of the target that no opaque child of the stage paints over: only they need the background.
+std::vector<Rectangle> uncovered(const Stage& stage, const Rectangle& target) {
+    std::vector<Rectangle> open{target};
+    if (stage.alpha() < 1 || !stage.colorTransform().isIdentity() || stage.mask()) return open;
+    std::vector<Rectangle> next;
+    for (const auto& child : stage.children()) {
+        const auto cover = opaqueCover(*child);
+        if (!cover) continue;
+        next.clear();
+        for (const Rectangle& r : open) subtract(r, *cover, next);
+        open.swap(next);
+    }
+    return open;
+}
+
+}  // namespace
 
 void Renderer::setBackgroundColor(uint32_t argb) {
     if (argb == background_) return;
@@ -23,7 +77,11 @@ bool Renderer::render(const Stage& stage, cairo_surface_t* target) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, ((background_ >> 16) & 0xFF) / 255.0, ((background_ >> 8) & 0xFF) / 255.0,
                           (background_ & 0xFF) / 255.0, (background_ >> 24) / 255.0);
-    cairo_paint(cr);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    for (const Rectangle& r : uncovered(stage, {x0, y0, x1 - x0, y1 - y0}))
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (stage.visible()) pass.drawPlaced(stage, cr, stage.alpha(), stage.colorTransform());
     cairo_destroy(cr);

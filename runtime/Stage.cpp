@@ -39,7 +39,11 @@ void Stage::setQuality(StageQuality q) {
 
 void Stage::setFocus(const std::shared_ptr<DisplayObject>& o) {
     if (o && o->stage().get() != this) return;  // only what is on this stage can take its keys
+    std::shared_ptr<DisplayObject> old = focus_.lock();
+    if (old == o) return;
     focus_ = o;
+    if (old) old->dispatchEvent(Event(Event::FOCUS_OUT, true));
+    if (o && focus_.lock() == o) o->dispatchEvent(Event(Event::FOCUS_IN, true));  // unless a handler moved it on
 }
 
 // The stage takes every point inside it, so presses on empty space reach its listeners.

@@ -37,8 +37,13 @@ public:
 
     // The object that receives key events (nullptr: the stage itself). Objects off this stage are
     // refused, and the focus goes back to nullptr when the focused object leaves the stage.
+    // A change sends "focusOut" (bubbling) to the object losing the focus, then "focusIn" to the new one.
     std::shared_ptr<DisplayObject> focus() const { return focus_.lock(); }
     void setFocus(const std::shared_ptr<DisplayObject>& o);
+
+    // The part of the stage that the device keyboard covers (empty while it is closed).
+    Rectangle softKeyboardRect() const { return softKeyboardRect_; }
+    void setSoftKeyboardRect(const Rectangle& r) { softKeyboardRect_ = r; }
 
     // Where the pointer last was, in stage coordinates; the input router keeps it.
     Point pointerPosition() const { return pointer_; }
@@ -59,6 +64,7 @@ private:
     StageAlign align_ = StageAlign::TopLeft;
     std::weak_ptr<DisplayObject> focus_;
     Point pointer_;
+    Rectangle softKeyboardRect_;
 };
 
 }  // namespace rt

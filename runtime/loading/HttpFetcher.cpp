@@ -102,7 +102,7 @@ curl_slist* requestHeaders(const URLRequest& request) {
     bool hasContentType = false;
     for (const URLRequestHeader& h : request.requestHeaders) {
         if (!headerIsSafe(h)) continue;
-        hasContentType = hasContentType || startsWithNoCase(h.name + ":", "content-type:");
+        hasContentType = hasContentType || (h.name.size() == 12 && startsWithNoCase(h.name, "content-type"));
         list = curl_slist_append(list, (h.name + ": " + h.value).c_str());
     }
     if (request.method == URLRequestMethod::Post && !hasContentType && !request.contentType.empty())

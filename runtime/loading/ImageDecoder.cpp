@@ -63,7 +63,8 @@ ImageFormat ImageDecoder::sniff(std::string_view bytes) {
     if (bytes.starts_with(kJpegSignature)) return ImageFormat::Jpeg;
     std::string_view head = bytes.substr(0, kSvgSniffLength);
     if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-    const auto first = std::find_if_not(head.begin(), head.end(), [](char c) { return std::isspace((unsigned char)c); });
+    const auto first =
+        std::find_if_not(head.begin(), head.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
     if (first != head.end() && *first == '<' && head.find("<svg") != std::string_view::npos) return ImageFormat::Svg;
     return ImageFormat::Unknown;
 }
@@ -85,7 +86,8 @@ ImageDecoder::Result ImageDecoder::decode(std::string_view bytes, std::optional<
 ImageDecoder::Result ImageDecoder::decodePng(std::string_view bytes) {
     // Checked before Cairo allocates anything for the picture.
     if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return failure("PNG: no header");
-    if (std::string e = sizeError(bigEndian32(bytes, 16), bigEndian32(bytes, 20)); !e.empty()) return failure("PNG: " + e);
+    if (std::string e = sizeError(bigEndian32(bytes, 16), bigEndian32(bytes, 20)); !e.empty())
+        return failure("PNG: " + e);
 
     ReadCursor cursor{bytes};
     cairo_surface_t* png = cairo_image_surface_create_from_png_stream(readFromCursor, &cursor);

@@ -1,5 +1,6 @@
 #include "runtime/loading/LoadingDispatcher.h"
 
+#include "runtime/loading/Fetcher.h"
 #include "runtime/loading/HTTPStatusEvent.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/LoadEvent.h"
@@ -20,6 +21,21 @@ FetchEvents LoadingDispatcher::fetchEvents(std::function<void(std::string)> onCh
         dispatchEvent(ProgressEvent(ProgressEvent::PROGRESS, loaded, total));
     };
     return events;
+}
+
+std::shared_ptr<LoadJob> LoadingDispatcher::startFetch(const URLRequest& request, const LoadOptions& options,
+                                                       FetchRelay::Bytes mode,
+                                                       std::function<void(std::string, std::string)> done,
+                                                       std::function<void(std::string)> onChunk) {
+    return LoadJob::start([request, options, mode, events = fetchEvents(std::move(onChunk)),
+                           done = std::move(done)](const LoadJob::Channel& channel) {
+        FetchRelay relay(channel, events, mode);
+        std::string error = Fetcher::fetch(request, options, relay).error;
+        relay.flush();
+        channel.post([done, error = std::move(error), bytes = relay.takeBytes()]() mutable {
+            done(std::move(error), std::move(bytes));
+        });
+    });
 }
 
 void LoadingDispatcher::dispatchEnd(const std::string& error) {

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "runtime/EventDispatcher.h"
 #include "runtime/loading/FetchEvents.h"
+#include "runtime/loading/FetchRelay.h"
+#include "runtime/loading/LoadJob.h"
+#include "runtime/loading/LoadOptions.h"
+#include "runtime/loading/URLRequest.h"
 
 namespace rt {
 
@@ -25,6 +30,11 @@ protected:
         bytesLoaded_ = loaded;
         bytesTotal_ = total;
     }
+    // Fetches `request` on a worker, reporting here; `done` then hears the error (empty on success)
+    // and the kept bytes. Everything arrives through the main loop while the job lives.
+    std::shared_ptr<LoadJob> startFetch(const URLRequest& request, const LoadOptions& options, FetchRelay::Bytes mode,
+                                        std::function<void(std::string error, std::string bytes)> done,
+                                        std::function<void(std::string)> onChunk = {});
     // Dispatches "complete" when `error` is empty, else "ioError" with it.
     void dispatchEnd(const std::string& error);
 

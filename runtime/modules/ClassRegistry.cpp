@@ -17,9 +17,7 @@ void ClassRegistry::defineCodeEntry(std::string name, Factory factory) {
 
 const ClassRegistry::Factory* ClassRegistry::behaviour(std::string_view name) const { return find(behaviours_, name); }
 
-const ClassRegistry::Factory* ClassRegistry::codeEntry(std::string_view name) const {
-    return find(codeEntries_, name);
-}
+const ClassRegistry::Factory* ClassRegistry::codeEntry(std::string_view name) const { return find(codeEntries_, name); }
 
 std::vector<std::string> ClassRegistry::behaviourNames() const { return names(behaviours_); }
 

@@ -66,7 +66,7 @@ using ChildContent =
 struct ChildDescription {
     std::string name;
     Placement placement;
-    int firstFrame = 1, lastFrame = 1;  // the span on the symbol's timeline, both ends included
+    int firstFrame = 1, lastFrame = 1;           // the span on the symbol's timeline, both ends included
     std::vector<KeyframeDescription> keyframes;  // ascending, inside the span
     ChildContent content;
     std::string where;  // the element's place in module.xml, for messages
@@ -107,6 +107,7 @@ struct RootDescription {
     std::string symbol;  // empty: a plain MovieClip (or the code entry with an empty timeline)
     std::string code;    // a compiled-in code entry, or empty
     std::vector<FieldDescription> fields;
+    std::string where = "/module";
 };
 
 struct ModuleDescription {

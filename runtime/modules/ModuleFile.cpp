@@ -1,5 +1,9 @@
 #include "runtime/modules/ModuleFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -23,6 +27,15 @@ bool inside(const fs::path& root, const fs::path& p) {
 
 }  // namespace
 
+// ZipArchive reads files only, so bytes go through a private temporary file, removed with the module.
+struct ModuleFile::TemporaryFile {
+    fs::path path;
+    ~TemporaryFile() {
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+};
+
 ModuleFile ModuleFile::folder(fs::path root) {
     ModuleFile m;
     m.label_ = root.string();
@@ -34,6 +47,33 @@ ModuleFile ModuleFile::archive(const fs::path& file) {
     ModuleFile m;
     m.label_ = file.string();
     m.archive_ = std::make_unique<ZipArchive>(file);
+    return m;
+}
+
+ModuleFile ModuleFile::archiveBytes(std::string_view bytes, std::string label) {
+    ModuleFile m;
+    m.label_ = std::move(label);
+    std::error_code ec;
+    std::string name = (fs::temp_directory_path(ec) / "reader-module-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        m.openError_ = m.label_ + ": cannot make a temporary file (" + std::strerror(errno) + ")";
+        return m;
+    }
+    m.temporary_ = std::make_unique<TemporaryFile>();
+    m.temporary_->path = name;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (written < bytes.size())
+        m.openError_ = m.label_ + ": cannot write a temporary file (" + std::strerror(errno) + ")";
+    else
+        m.archive_ = std::make_unique<ZipArchive>(name);
     return m;
 }
 
@@ -58,6 +98,7 @@ std::string ModuleFile::pathProblem(std::string_view path) {
 Result ModuleFile::read(std::string_view path, uint64_t maxBytes) const {
     if (auto problem = pathProblem(path); !problem.empty())
         return Result::failure(label_ + ": " + std::string(path) + ": " + problem);
+    if (!openError_.empty()) return Result::failure(openError_);
     return archive_ ? readFromArchive(path, maxBytes) : readFromFolder(path, maxBytes);
 }
 
@@ -81,7 +122,8 @@ Result ModuleFile::readFromFolder(std::string_view path, uint64_t maxBytes) cons
 }
 
 Result ModuleFile::readFromArchive(std::string_view path, uint64_t maxBytes) const {
-    if (!archive_->isOpen()) return Result::failure(archive_->openError());
+    if (!archive_->isOpen())
+        return Result::failure(label_ + ": cannot open the archive (" + archive_->openError() + ")");
     auto read = archive_->readEntry(path, maxBytes);
     if (!read) return Result::failure(label_ + ": " + read.error);
     return Result::success(std::string(read.value.begin(), read.value.end()));

@@ -21,6 +21,8 @@ public:
     static ModuleFile folder(std::filesystem::path root);
     // An archive that cannot be opened fails every read with the reason.
     static ModuleFile archive(const std::filesystem::path& file);
+    // An archive held in memory (a module fetched by URL or handed over as bytes).
+    static ModuleFile archiveBytes(std::string_view bytes, std::string label);
 
     ModuleFile(ModuleFile&&) noexcept;
     ModuleFile& operator=(ModuleFile&&) noexcept;
@@ -40,9 +42,13 @@ private:
     StorageResult<std::string> readFromFolder(std::string_view path, uint64_t maxBytes) const;
     StorageResult<std::string> readFromArchive(std::string_view path, uint64_t maxBytes) const;
 
+    struct TemporaryFile;
+
     std::string label_;
-    std::filesystem::path root_;          // a folder module
-    std::unique_ptr<ZipArchive> archive_;  // an archive module
+    std::string openError_;
+    std::filesystem::path root_;                // a folder module
+    std::unique_ptr<TemporaryFile> temporary_;  // the copy an in-memory archive is read from
+    std::unique_ptr<ZipArchive> archive_;       // an archive module
 };
 
 }  // namespace rt

@@ -49,10 +49,14 @@ private:
 
 int argumentCount(char upper) {
     switch (upper) {
-        case 'M': case 'L': case 'T': return 2;
-        case 'H': case 'V': return 1;
+        case 'M':
+        case 'L':
+        case 'T': return 2;
+        case 'H':
+        case 'V': return 1;
         case 'C': return 6;
-        case 'S': case 'Q': return 4;
+        case 'S':
+        case 'Q': return 4;
         case 'Z': return 0;
         default: return -1;
     }
@@ -92,12 +96,16 @@ bool PathData::parse(std::string_view d, std::string& error) {
         const Point base = relative ? pen : Point{0, 0};
         auto at = [&](int i) { return Point{base.x + a[i], base.y + a[i + 1]}; };
         auto reflected = [&](char after1, char after2) {
-            return previous == after1 || previous == after2 ? Point{2 * pen.x - lastControl.x, 2 * pen.y - lastControl.y}
-                                                            : pen;
+            return previous == after1 || previous == after2
+                       ? Point{2 * pen.x - lastControl.x, 2 * pen.y - lastControl.y}
+                       : pen;
         };
         Segment s{Op::Line, {}};
         switch (upper) {
-            case 'M': s = {Op::Move, {at(0)}}; start = at(0); break;
+            case 'M':
+                s = {Op::Move, {at(0)}};
+                start = at(0);
+                break;
             case 'L': s.p[0] = at(0); break;
             case 'H': s.p[0] = {base.x + a[0], pen.y}; break;
             case 'V': s.p[0] = {pen.x, (relative ? pen.y : 0) + a[0]}; break;

@@ -26,10 +26,10 @@ void ShapePrimitive::draw(Graphics& g) const {
             ratios.push_back(static_cast<int>(std::lround(s.offset * 255)));
         }
         const Rectangle b = box();
-        g.beginGradientFill(gradient->type, std::move(colors), std::move(alphas), std::move(ratios),
-                            Graphics::createGradientBox(b.width, b.height, gradient->angle * std::numbers::pi / 180,
-                                                        b.x, b.y),
-                            gradient->spread, gradient->focalPointRatio);
+        g.beginGradientFill(
+            gradient->type, std::move(colors), std::move(alphas), std::move(ratios),
+            Graphics::createGradientBox(b.width, b.height, gradient->angle * std::numbers::pi / 180, b.x, b.y),
+            gradient->spread, gradient->focalPointRatio);
     } else if (fill) {
         g.beginFill(*fill, fillAlpha);
     }

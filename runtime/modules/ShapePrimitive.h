@@ -34,15 +34,15 @@ struct ShapePrimitive {
     Kind kind = Kind::Rect;
     // Rect, RoundRect, Ellipse: the box; Circle: the centre (x, y) and radius.
     double x = 0, y = 0, width = 0, height = 0;
-    double radius = 0;                 // Circle; RoundRect: the corner radius
-    std::optional<double> radiusY;     // RoundRect: a different vertical corner radius
-    PathData path;                     // Path
+    double radius = 0;              // Circle; RoundRect: the corner radius
+    std::optional<double> radiusY;  // RoundRect: a different vertical corner radius
+    PathData path;                  // Path
 
-    std::optional<uint32_t> fill;      // solid fill colour
+    std::optional<uint32_t> fill;  // solid fill colour
     double fillAlpha = 1;
     std::optional<GradientPaint> gradient;  // replaces the solid fill
     std::optional<uint32_t> stroke;
-    double strokeWidth = 1;            // 0: a hairline
+    double strokeWidth = 1;  // 0: a hairline
     double strokeAlpha = 1;
 
     // The box the figure lies in (and its gradient spans).

@@ -125,18 +125,24 @@ void RenderPass::drawPlaced(const DisplayObject& o, cairo_t* cr, double alpha, c
 bool RenderPass::clipToMaskPath(const DisplayObject& mask, const Matrix& maskToLocal, cairo_t* cr) const {
     const auto* painter = dynamic_cast<const ContentPainter*>(&mask);
     const Graphics* g = painter ? painter->vectorContent() : nullptr;
-    if (!g || mask.mask()) return false;
+    const GraphicsPath* path = g ? g->clipPath() : nullptr;
+    if (!path || mask.mask()) return false;
     if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&mask); c && c->numChildren() > 0) return false;
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
+    const Matrix toDevice = maskToLocal.concat(ctmOf(cr));
+    const auto rect = path->asRectangle();
     cairo_new_path(cr);
-    transform(cr, maskToLocal);
-    const bool single = g->appendClipPath(cr);
-    cairo_set_matrix(cr, &saved);
-    if (!single) {
-        cairo_new_path(cr);
-        return false;
+    if (rect && std::abs(toDevice.b) < 1e-9 && std::abs(toDevice.c) < 1e-9) {
+        // An upright rectangle on the device: Cairo clips to a box far faster than to a path.
+        const Rectangle r = toDevice.transformRect(*rect);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    } else {
+        transform(cr, maskToLocal);
+        path->append(cr);
     }
+    cairo_set_matrix(cr, &saved);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(cr);
     return true;

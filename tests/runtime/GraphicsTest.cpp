@@ -166,17 +166,49 @@ TEST(GraphicsTest, RendersFillsLinesAndHoles) {
     EXPECT_TRUE(test::pixelNear(s.at(20, 48), 0));
 }
 
-TEST(GraphicsTest, LinearGradientRunsAcrossItsBox) {
+// Small fills go to Cairo's gradients, large ones to the renderer's own: both must agree.
+class GraphicsGradientSizeTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(GraphicsGradientSizeTest, LinearGradientRunsAcrossItsBox) {
+    const int h = GetParam();
     Graphics g;
     g.beginGradientFill(GradientType::Linear, {0xFF0000, 0x0000FF}, {1, 1}, {0, 255},
-                        Graphics::createGradientBox(100, 10));
-    g.drawRect(0, 0, 100, 10);
-    test::Surface s(100, 10);
+                        Graphics::createGradientBox(100, h));
+    g.drawRect(0, 0, 100, h);
+    test::Surface s(100, h);
     renderOn(s, g);
-    EXPECT_TRUE(test::pixelNear(s.at(0, 5), 0xFFFF0000, 4));
-    EXPECT_TRUE(test::pixelNear(s.at(50, 5), 0xFF800080, 4));
-    EXPECT_TRUE(test::pixelNear(s.at(99, 5), 0xFF0000FF, 4));
+    EXPECT_TRUE(test::pixelNear(s.at(0, h / 2), 0xFFFF0000, 4));
+    EXPECT_TRUE(test::pixelNear(s.at(50, h / 2), 0xFF800080, 4));
+    EXPECT_TRUE(test::pixelNear(s.at(99, h / 2), 0xFF0000FF, 4));
 }
+
+INSTANTIATE_TEST_SUITE_P(Graphics, GraphicsGradientSizeTest, ::testing::Values(10, 80));
+
+struct SpreadCase {
+    SpreadMethod spread;
+    uint32_t at60, at75, at110;  // grey levels
+};
+
+class GraphicsSpreadTest : public ::testing::TestWithParam<SpreadCase> {};
+
+TEST_P(GraphicsSpreadTest, LinearGradientSpreadsPastItsBox) {
+    // Black to white over x 0..50, drawn over 0..200.
+    Graphics g;
+    g.beginGradientFill(GradientType::Linear, {0x000000, 0xFFFFFF}, {1, 1}, {0, 255},
+                        Graphics::createGradientBox(50, 40), GetParam().spread);
+    g.drawRect(0, 0, 200, 40);
+    test::Surface s(200, 40);
+    renderOn(s, g);
+    auto grey = [](uint32_t v) { return 0xFF000000 | v << 16 | v << 8 | v; };
+    EXPECT_TRUE(test::pixelNear(s.at(60, 20), grey(GetParam().at60), 6));
+    EXPECT_TRUE(test::pixelNear(s.at(75, 20), grey(GetParam().at75), 6));
+    EXPECT_TRUE(test::pixelNear(s.at(110, 20), grey(GetParam().at110), 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphics, GraphicsSpreadTest,
+                         ::testing::Values(SpreadCase{SpreadMethod::Pad, 255, 255, 255},
+                                           SpreadCase{SpreadMethod::Repeat, 54, 130, 54},
+                                           SpreadCase{SpreadMethod::Reflect, 201, 125, 54}));
 
 TEST(GraphicsTest, RotatedGradientBoxTurnsTheGradient) {
     Graphics g;

@@ -269,6 +269,91 @@ TEST_F(RendererTest, LowQualityNeitherSmoothsBitmapsNorAntialiases) {
     }
 }
 
+// A 4 x 4 bitmap of 2 x 2 quadrants: red, green on top; blue, white below.
+std::shared_ptr<BitmapData> quadrants() {
+    auto bd = std::make_shared<BitmapData>(4, 4, true, 0xFFFFFFFF);
+    bd->fillRect({0, 0, 2, 2}, 0xFFFF0000);
+    bd->fillRect({2, 0, 2, 2}, 0xFF00FF00);
+    bd->fillRect({0, 2, 2, 2}, 0xFF0000FF);
+    return bd;
+}
+
+TEST_F(RendererTest, RotatedBitmapLandsWhereItsTransformPutsIt) {
+    for (bool smoothing : {false, true}) {
+        auto bitmap = std::make_shared<Bitmap>(quadrants(), PixelSnapping::Auto, smoothing);
+        bitmap->setScaleX(5);
+        bitmap->setScaleY(5);
+        bitmap->setRotation(90);  // (x, y) -> (-y, x)
+        bitmap->setX(30);
+        stage->addChild(bitmap);
+        render();
+        EXPECT_EQ(at(25, 5), kRed) << smoothing;
+        EXPECT_EQ(at(25, 15), 0xFF00FF00) << smoothing;
+        EXPECT_EQ(at(15, 5), kBlue) << smoothing;
+        EXPECT_EQ(at(15, 15), kWhite) << smoothing;
+        EXPECT_EQ(at(5, 5), kWhite) << smoothing;  // the stage behind
+        EXPECT_EQ(at(35, 5), kWhite) << smoothing;
+        bitmap->setAlpha(0.5);
+        render();
+        EXPECT_TRUE(test::pixelNear(at(25, 5), 0xFFFF7F7F)) << smoothing;
+        stage->removeChild(bitmap);
+    }
+}
+
+TEST_F(RendererTest, OpaqueBitmapsStandInForTheBackground) {
+    auto bitmap = std::make_shared<Bitmap>(std::make_shared<BitmapData>(20, 40, false, 0xFF0000FF));
+    stage->addChild(bitmap);
+    render();
+    EXPECT_EQ(at(5, 5), kBlue);
+    EXPECT_EQ(at(25, 5), kWhite);
+    bitmap->setX(20);  // what it covered before needs the background again
+    render();
+    EXPECT_EQ(at(5, 5), kWhite);
+    EXPECT_EQ(at(25, 5), kBlue);
+}
+
+TEST_F(RendererTest, RectangleMaskClipsUprightOrTurned) {
+    for (double maskRotation : {0.0, 45.0}) {
+        auto content = std::make_shared<Sprite>();
+        content->addChild(filled(-40, -40, 80, 80));
+        content->setRotation(30);  // the mask is upright on the device while its owner is turned
+        content->setX(20);
+        content->setY(20);
+        auto mask = filled(-8, -8, 16, 16);
+        mask->setRotation(maskRotation);
+        mask->setX(20);
+        mask->setY(20);
+        stage->addChild(content);
+        content->setMask(mask);
+        render();
+        EXPECT_EQ(at(20, 20), kRed) << maskRotation;
+        EXPECT_EQ(at(13, 20), kRed) << maskRotation;
+        EXPECT_EQ(at(33, 20), kWhite) << maskRotation;
+        // A corner of the upright square lies outside the turned one, a corner of the turned one outside the upright.
+        EXPECT_EQ(at(13, 13), maskRotation == 0 ? kRed : kWhite) << maskRotation;
+        EXPECT_EQ(at(29, 20), maskRotation == 0 ? kWhite : kRed) << maskRotation;
+        stage->removeChild(content);
+    }
+}
+
+TEST_F(RendererTest, TargetsThatKeepTheirSourcesGetImagesOfTheirOwn) {
+    // A recording surface replays later: each resampled bitmap must still hold its own pixels then.
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(recording);
+    auto red = std::make_shared<BitmapData>(10, 10, true, kRed);
+    auto blue = std::make_shared<BitmapData>(10, 10, true, kBlue);
+    renderer.renderTo(Bitmap(red), cr, Matrix::createBox(2, 2));
+    renderer.renderTo(Bitmap(blue), cr, Matrix::createBox(2, 2, 0, 20, 0));
+    cairo_destroy(cr);
+    cairo_t* replay = cairo_create(target.get());
+    cairo_set_source_surface(replay, recording, 0, 0);
+    cairo_paint(replay);
+    cairo_destroy(replay);
+    cairo_surface_destroy(recording);
+    EXPECT_EQ(at(10, 10), kRed);
+    EXPECT_EQ(at(30, 10), kBlue);
+}
+
 TEST_F(RendererTest, RenderToIgnoresTheObjectsOwnPlacementAndClips) {
     auto s = filled(0, 0, 20, 20);
     s->setX(30);

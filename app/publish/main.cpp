@@ -1,0 +1,44 @@
+// The publishing tool: turns readable sources into the files a book ships.
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+#include "app/publish/Command.h"
+
+namespace {
+
+constexpr publish::Command kCommands[] = {
+    {"pack", "<sourceFolder> <output.mod>", "check a module folder and write it as a module file", publish::runPack},
+};
+
+void printUsage(std::ostream& out) {
+    out << "usage: publish <command> <arguments>\n\ncommands:\n";
+    for (const publish::Command& c : kCommands)
+        out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    const std::string_view name = argv[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        printUsage(std::cout);
+        return 0;
+    }
+    for (const publish::Command& c : kCommands) {
+        if (name != c.name) continue;
+        try {
+            return c.run(std::vector<std::string>(argv + 2, argv + argc));
+        } catch (const std::exception& e) {
+            std::cerr << c.name << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    std::cerr << "publish: unknown command \"" << name << "\"\n\n";
+    printUsage(std::cerr);
+    return 2;
+}

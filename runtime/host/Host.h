@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/Renderer.h"
+#include "runtime/Scheduler.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace rt {
+
+class Stage;
+
+// The main loop around one stage. Each turn takes the host's input, moves the Scheduler on and, after
+// a turn in which a frame ran, draws the stage (only when it changed) and shows it.
+//
+// With the real clock the Scheduler advances by the wall-clock time since the last turn (at most
+// kMaxStepMs, so that a stalled process does not replay every missed frame) and the loop sleeps in
+// Scheduler::waitForWork, waking at least every kInputPollMs to take input. With the virtual clock each
+// turn advances by one frame period and nothing sleeps: for tests and offline drawing.
+class Host {
+public:
+    enum class Clock { Real, Virtual };
+
+    static constexpr double kMaxStepMs = 250;
+    static constexpr double kInputPollMs = 8;
+
+    virtual ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    const std::shared_ptr<Stage>& stage() const { return stage_; }
+    Renderer& renderer() { return renderer_; }
+    Clock clock() const { return clock_; }
+
+    // Gets the output ready (a window, say); false when it cannot. run() opens when needed.
+    virtual bool open() { return true; }
+    // Runs the loop until quit(), or until `maxFrames` frames ran in this call (0: no limit).
+    // False when the host could not open.
+    bool run(uint64_t maxFrames = 0);
+    // Ends the loop at the end of the current turn; the host stays quit.
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Frames the Scheduler ran while this host lived.
+    uint64_t frameCount() const { return frames_; }
+    // The stage as drawn last (ARGB32 at stage size); nullptr before the first drawing.
+    cairo_surface_t* frame() const { return surface_; }
+    // Draws the stage if it changed and writes it as a PNG, making the folders on the way.
+    bool writePng(const std::string& path);
+
+    // True when the host can show the stage on the whole screen (or leave that).
+    virtual bool setFullScreen(bool on);
+
+protected:
+    Host(std::shared_ptr<Stage> stage, Clock clock);
+    // Writes `image` as a PNG, making the folders on the way.
+    static bool writeImage(cairo_surface_t* image, const std::string& path);
+
+    // Takes the input that arrived since the last turn.
+    virtual void pollEvents() {}
+    // Shows the frame; `fresh` when it was drawn again since the last call.
+    virtual void present(bool fresh);
+
+private:
+    // Draws into the frame surface when the stage changed; true when it drew.
+    bool draw();
+    void advanceClock();
+
+    std::shared_ptr<Stage> stage_;
+    Clock clock_;
+    Renderer renderer_;
+    cairo_surface_t* surface_ = nullptr;
+    HookId frameHook_ = 0;
+    uint64_t frames_ = 0;
+    bool frameRan_ = false;
+    bool quitRequested_ = false;
+    double lastTurnMs_ = -1;
+};
+
+}  // namespace rt
