@@ -129,7 +129,7 @@ void BM_CurlFrameUnchanged(benchmark::State& state) {
     scene.renderer.render(*scene.stage, scene.target);
     for (auto _ : state) benchmark::DoNotOptimize(scene.renderer.render(*scene.stage, scene.target));
 }
-BENCHMARK(BM_CurlFrameUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
 // A panel with a drop shadow over the pages; something else on the stage moves every frame.
 struct FilteredScene {

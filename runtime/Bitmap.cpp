@@ -63,6 +63,11 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
     if (!surface) return;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
+    if (snapping_ == PixelSnapping::Auto && unscaledUnrotated(m)) {
+        // Rounding noise from turning back and forth must not cost a resample.
+        m.xx = m.yy = 1;
+        m.xy = m.yx = 0;
+    }
     if (snapping_ == PixelSnapping::Always || (snapping_ == PixelSnapping::Auto && unscaledUnrotated(m))) {
         m.x0 = std::round(m.x0);
         m.y0 = std::round(m.y0);

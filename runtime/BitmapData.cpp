@@ -92,8 +92,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     if (&source == this || alphaBitmap == this) {
         // Reading and writing one surface at once is undefined in Cairo.
         auto copy = clone();
-        copyPixels(&source == this ? *copy : source, sourceRect, destPoint, alphaBitmap == this ? copy.get() : alphaBitmap,
-                   alphaPoint, mergeAlpha);
+        const BitmapData* alpha = alphaBitmap == this ? copy.get() : alphaBitmap;
+        copyPixels(&source == this ? *copy : source, sourceRect, destPoint, alpha, alphaPoint, mergeAlpha);
         return;
     }
     const PixelBox src = wholePixels(sourceRect);

@@ -159,8 +159,8 @@ Matrix DisplayObject::concatenatedMatrix() const {
     return m;
 }
 
-double DisplayObject::width() const { return boundsIn(matrix_).width; }
-double DisplayObject::height() const { return boundsIn(matrix_).height; }
+double DisplayObject::width() const { return unmaskedBoundsIn(matrix_).width; }
+double DisplayObject::height() const { return unmaskedBoundsIn(matrix_).height; }
 
 void DisplayObject::setWidth(double v) { resizeAlong(true, v); }
 void DisplayObject::setHeight(double v) { resizeAlong(false, v); }
@@ -246,7 +246,7 @@ void DisplayObject::setCacheAsBitmap(bool v) {
 
 Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) const {
     if (!targetSpace || targetSpace == this) return localBounds();
-    return boundsIn(concatenatedMatrix().concat(targetSpace->concatenatedMatrix().inverted()));
+    return unmaskedBoundsIn(concatenatedMatrix().concat(targetSpace->concatenatedMatrix().inverted()));
 }
 
 Point DisplayObject::localToGlobal(const Point& p) const { return concatenatedMatrix().transformPoint(p); }
@@ -293,7 +293,7 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
         if (!o->visible_) return false;
     auto local = inverseTransform(concatenatedMatrix(), {stageX, stageY});
     if (!local) return false;
-    return shapeFlag ? hitTestLocal(*local, true) : localBounds().contains(*local);
+    return shapeFlag ? hitTestLocal(*local, true) : boundsIn(Matrix()).contains(*local);
 }
 
 bool DisplayObject::hitTestObject(const DisplayObject& other) const {

@@ -122,9 +122,10 @@ public:
     virtual Rectangle contentBounds() const { return {}; }
     virtual bool hitTestContent(const Point& /*local*/) const { return false; }
     virtual void renderContent(cairo_t* /*cr*/) const {}
-    // Bounds including children and clipped by the mask, in own coordinates or mapped by `m`
-    // (mapping every part on its own keeps nested rotations tight).
-    Rectangle localBounds() const { return boundsIn(Matrix()); }
+    // Bounds including children, in own coordinates. An object's own size ignores its mask (a
+    // scrolled content keeps its full length); what a container shows of a masked child is clipped.
+    Rectangle localBounds() const { return unmaskedBoundsIn(Matrix()); }
+    // The part that can show, mapped by `m` (mapping every part on its own keeps nested rotations tight).
     Rectangle boundsIn(const Matrix& m) const;
     // The matrix from the mask's coordinates to this object's.
     Matrix maskToLocal() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Gradient {
 
     // Number of usable stops: colours, alphas and ratios taken together.
     size_t stopCount() const { return std::min(colors.size(), std::min(alphas.size(), ratios.size())); }
+    // The focal point ratio, kept just inside the circle where the gradient is still defined.
+    double focal() const { return std::clamp(focalPointRatio, -0.99, 0.99); }
 };
 
 }  // namespace rt

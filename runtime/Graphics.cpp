@@ -5,6 +5,7 @@
 
 #include "runtime/BitmapData.h"
 #include "runtime/render/DeviceRaster.h"
+#include "runtime/render/DeviceSpace.h"
 #include "runtime/render/GradientRaster.h"
 
 namespace rt {
@@ -45,7 +46,7 @@ cairo_pattern_t* gradientPattern(const Gradient& g, double alpha) {
     const double r = Gradient::kHalfSize;
     cairo_pattern_t* p = g.type == GradientType::Linear
                              ? cairo_pattern_create_linear(-r, 0, r, 0)
-                             : cairo_pattern_create_radial(std::clamp(g.focalPointRatio, -1.0, 1.0) * r, 0, 0, 0, 0, r);
+                             : cairo_pattern_create_radial(g.focal() * r, 0, 0, 0, 0, r);
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = g.colors[i];
         cairo_pattern_add_color_stop_rgba(p, std::clamp(g.ratios[i], 0, 255) / 255.0, ((c >> 16) & 0xFF) / 255.0,
@@ -88,18 +89,12 @@ bool setFillSource(cairo_t* cr, const FillStyle& f, const PaintStyle& style) {
     return false;
 }
 
-Matrix ctmOf(cairo_t* cr) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-}
-
 // Gradients over more device pixels than this are computed by GradientRaster rather than Pixman.
 constexpr long kRasterArea = 4096;
 
 // False when the gradient is better left to Cairo (a small area).
 bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& g, double alpha) {
-    const Matrix ctm = ctmOf(cr);
+    const Matrix ctm = DeviceSpace::matrix(cr);
     const Matrix toDevice = g.matrix.concat(ctm);
     if (!toDevice.isInvertible()) return true;  // a gradient squashed to nothing paints nothing
     const GraphicsPath::Extents e = path.extents();
@@ -118,8 +113,8 @@ bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& 
 }
 
 void paintFill(cairo_t* cr, const GraphicsPath& path, const FillStyle& f, const PaintStyle& style) {
-    if (f.kind == FillStyle::Kind::Gradient && !style.coverage && paintRasterGradient(cr, path, f.gradient, style.alpha))
-        return;
+    const bool gradient = f.kind == FillStyle::Kind::Gradient && !style.coverage;
+    if (gradient && paintRasterGradient(cr, path, f.gradient, style.alpha)) return;
     cairo_new_path(cr);
     path.append(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);

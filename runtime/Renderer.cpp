@@ -8,6 +8,7 @@
 #include "runtime/Bitmap.h"
 #include "runtime/BitmapData.h"
 #include "runtime/DisplayObject.h"
+#include "runtime/render/DeviceSpace.h"
 #include "runtime/render/RenderPass.h"
 
 namespace rt {
@@ -47,7 +48,9 @@ void subtract(const Rectangle& from, const Rectangle& cut, std::vector<Rectangle
 // The parts of the target that no opaque child of the stage paints over: only they need the background.
 std::vector<Rectangle> uncovered(const Stage& stage, const Rectangle& target) {
     std::vector<Rectangle> open{target};
-    if (stage.alpha() < 1 || !stage.colorTransform().isIdentity() || stage.mask()) return open;
+    if (!stage.visible() || stage.alpha() < 1 || !stage.colorTransform().isIdentity() || stage.mask() ||
+        stage.cacheAsBitmap())
+        return open;
     std::vector<Rectangle> next;
     for (const auto& child : stage.children()) {
         const auto cover = opaqueCover(*child);
@@ -77,9 +80,7 @@ bool Renderer::render(const Stage& stage, cairo_surface_t* target) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, ((background_ >> 16) & 0xFF) / 255.0, ((background_ >> 8) & 0xFF) / 255.0,
                           (background_ & 0xFF) / 255.0, (background_ >> 24) / 255.0);
-    double x0, y0, x1, y1;
-    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-    for (const Rectangle& r : uncovered(stage, {x0, y0, x1 - x0, y1 - y0}))
+    for (const Rectangle& r : uncovered(stage, DeviceSpace::clipExtents(cr)))
         cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -102,8 +103,7 @@ void Renderer::renderTo(const DisplayObject& object, cairo_t* cr, const Matrix& 
         cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
         cairo_clip(cr);
     }
-    cairo_matrix_t m{matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty};
-    cairo_transform(cr, &m);
+    DeviceSpace::transform(cr, matrix);
     pass.drawPlaced(object, cr, 1, colorTransform);
     cairo_restore(cr);
 }

@@ -1,7 +1,6 @@
 #include "runtime/modules/ModuleLoader.h"
 
 #include "runtime/BitmapData.h"
-#include "runtime/Errors.h"
 #include "runtime/loading/ImageDecoder.h"
 #include "runtime/loading/Loader.h"
 #include "runtime/modules/SymbolBuilder.h"
@@ -18,12 +17,6 @@ ModuleFile openSource(const ModuleSource& source) {
     if (!source.bytes.empty())
         return ModuleFile::archiveBytes(source.bytes, source.path.empty() ? "module in memory" : source.path);
     return ModuleFile::archive(source.path);
-}
-
-std::string joined(const Errors& errors) {
-    std::string text;
-    for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
-    return text;
 }
 
 // Reads the file-backed fields into their values.
@@ -114,15 +107,15 @@ ModuleResult ModuleLoader::load(const ModuleFile& file, const LoaderContext& con
     readFields(module.root.fields, file, limits, errors);
     ModuleAssets assets = decodePictures(module, file, limits, errors);
     std::vector<FontFace> faces = readFonts(module, file, limits, errors);
-    if (!errors.empty()) return {nullptr, joined(errors)};
+    if (!errors.empty()) return {nullptr, joinedMessages(errors)};
 
     std::shared_ptr<ClassDomain> domain =
         context.domain ? context.domain : std::make_shared<ClassDomain>(ClassDomain::system());
     std::shared_ptr<SymbolBuilder> builder = SymbolBuilder::create(std::move(module), std::move(assets), *domain,
                                                                    ClassRegistry::instance(), file.label(), errors);
-    if (!builder) return {nullptr, joined(errors)};
+    if (!builder) return {nullptr, joinedMessages(errors)};
     registerFonts(faces, file, errors);
-    if (!errors.empty()) return {nullptr, joined(errors)};
+    if (!errors.empty()) return {nullptr, joinedMessages(errors)};
 
     builder->defineAll(*domain);
     std::shared_ptr<DisplayObject> root = builder->buildRoot();

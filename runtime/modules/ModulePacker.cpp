@@ -63,7 +63,6 @@ std::string writeArchive(const std::filesystem::path& output, const std::vector<
 
 PackResult ModulePacker::pack(const std::filesystem::path& sourceFolder, const std::filesystem::path& output,
                               const ModuleLimits& limits) {
-    PackResult result;
     const ModuleFile source = ModuleFile::folder(sourceFolder);
     auto manifest = source.read(ModuleFile::kManifest, limits.maxManifestBytes);
     if (!manifest) return {{}, manifest.error};
@@ -71,16 +70,18 @@ PackResult ModulePacker::pack(const std::filesystem::path& sourceFolder, const s
     if (!read.ok()) return {{}, read.errorText()};
 
     std::vector<Entry> entries{{ModuleFile::kManifest, std::move(manifest.value)}};
+    std::vector<std::string> missing;
     for (const std::string& name : read.module.files()) {
         auto bytes = source.read(name, limits.maxFileBytes);
         if (bytes)
             entries.push_back({name, std::move(bytes.value)});
         else
-            result.error += (result.error.empty() ? "" : "\n") + bytes.error;
+            missing.push_back(bytes.error);
     }
-    if (!result.ok()) return result;
+    if (!missing.empty()) return {{}, joinedMessages(missing)};
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     if (std::string error = writeArchive(output, entries); !error.empty()) return {{}, error};
+    PackResult result;
     for (const Entry& e : entries) result.entries.push_back(e.name);
     return result;
 }

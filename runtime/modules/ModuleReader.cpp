@@ -697,9 +697,9 @@ void readModule(Element& e, ModuleDescription& m) {
 
 }  // namespace
 
-std::string ModuleReadResult::errorText() const {
+std::string joinedMessages(const std::vector<std::string>& messages) {
     std::string text;
-    for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
+    for (const std::string& m : messages) text += (text.empty() ? "" : "\n") + m;
     return text;
 }
 

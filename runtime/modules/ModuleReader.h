@@ -21,14 +21,16 @@ struct ModuleLimits {
     size_t maxErrors = 50;
 };
 
+// Messages, one a line.
+std::string joinedMessages(const std::vector<std::string>& messages);
+
 struct ModuleReadResult {
     ModuleDescription module;
     // Each "<label>:<line>: <element path>: <what is wrong>".
     std::vector<std::string> errors;
 
     bool ok() const { return errors.empty(); }
-    // The errors, one a line.
-    std::string errorText() const;
+    std::string errorText() const { return joinedMessages(errors); }
 };
 
 // Reads and checks module.xml: every element and attribute must be known, values in range,

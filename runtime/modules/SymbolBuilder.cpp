@@ -147,19 +147,16 @@ std::shared_ptr<MovieClip> SymbolBuilder::build(size_t index) const {
 
 std::shared_ptr<DisplayObject> SymbolBuilder::buildRoot() const {
     const RootDescription& root = module_.root;
-    auto own = own_.find(root.symbol);
-    if (own != own_.end()) return instantiate(own->second, code_ ? code_ : behaviours_[own->second], &root.fields);
-    std::shared_ptr<DisplayObject> made;
-    if (!root.symbol.empty()) {
-        made = outside_.at(root.symbol)();
-    } else {
+    if (auto own = own_.find(root.symbol); own != own_.end())
+        return instantiate(own->second, code_ ? code_ : behaviours_[own->second], &root.fields);
+    if (root.symbol.empty()) {
         std::shared_ptr<MovieClip> clip = code_ ? code_(Timeline{}) : std::make_shared<MovieClip>();
-        if (clip) clip->start();
-        made = clip;
+        if (clip) complete(*clip, {}, {}, root.fields);
+        return clip;
     }
-    if (!made) return nullptr;
-    setFields(*made, root.fields);
-    if (auto* bound = dynamic_cast<BoundSymbol*>(made.get()); bound && root.symbol.empty()) bound->symbolBuilt();
+    // A symbol from another module is complete when made; the root fields come after.
+    std::shared_ptr<DisplayObject> made = outside_.at(root.symbol)();
+    if (made) setFields(*made, root.fields);
     return made;
 }
 
@@ -167,13 +164,18 @@ std::shared_ptr<MovieClip> SymbolBuilder::instantiate(size_t index, const ClassR
                                                       const std::vector<FieldDescription>* rootFields) const {
     const SymbolDescription& s = module_.symbols[index];
     std::shared_ptr<MovieClip> clip = cls ? cls(timelineOf(index)) : std::make_shared<MovieClip>(timelineOf(index));
-    if (!clip) return nullptr;
-    clip->start();
-    for (const FrameAction& a : s.actions) addAction(*clip, a);
-    setFields(*clip, s.fields);
-    if (rootFields) setFields(*clip, *rootFields);
-    if (auto* bound = dynamic_cast<BoundSymbol*>(clip.get())) bound->symbolBuilt();
+    if (clip) complete(*clip, s.actions, s.fields, rootFields ? *rootFields : std::vector<FieldDescription>{});
     return clip;
+}
+
+void SymbolBuilder::complete(MovieClip& clip, const std::vector<FrameAction>& actions,
+                             const std::vector<FieldDescription>& fields,
+                             const std::vector<FieldDescription>& rootFields) {
+    clip.start();
+    for (const FrameAction& a : actions) addAction(clip, a);
+    setFields(clip, fields);
+    setFields(clip, rootFields);
+    if (auto* bound = dynamic_cast<BoundSymbol*>(&clip)) bound->symbolBuilt();
 }
 
 Timeline SymbolBuilder::timelineOf(size_t index) const {

@@ -43,6 +43,10 @@ private:
                  std::vector<std::string>& errors);
     std::shared_ptr<MovieClip> instantiate(size_t index, const ClassRegistry::Factory& cls,
                                            const std::vector<FieldDescription>* rootFields) const;
+    // Starts the clip (its frame 1 children appear), adds the actions, sets the fields and tells
+    // a BoundSymbol class that it is built.
+    static void complete(MovieClip& clip, const std::vector<FrameAction>& actions,
+                         const std::vector<FieldDescription>& fields, const std::vector<FieldDescription>& rootFields);
     Timeline timelineOf(size_t index) const;
     std::shared_ptr<DisplayObject> makeChild(const ChildDescription& child) const;
     std::shared_ptr<DisplayObject> makeContent(const ChildContent& content) const;

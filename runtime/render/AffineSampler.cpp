@@ -175,9 +175,12 @@ void sampleAll(const Source& src, const Matrix& inv, int originX, int originY, P
         narrow(v0, inv.b, kSafety, src.height - reach - kSafety, false, inFirst, inLast);
         if (inLast <= inFirst) inFirst = inLast = last;
         uint32_t* row = out.row(j);
+        if (last <= first) {
+            std::fill_n(row, out.width, 0u);
+            continue;
+        }
         std::fill_n(row, first, 0u);
-        std::fill(row + std::max(first, last), row + out.width, 0u);
-        if (last <= first) continue;
+        std::fill(row + last, row + out.width, 0u);
         const Row r{std::llround(u0 * kOne), std::llround(v0 * kOne), du, dv};
         sampleChecked<Bilinear>(src, r, row, first, inFirst);
         sampleInside<Bilinear>(src, r, row, inFirst, inLast);

@@ -5,16 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/render/DeviceSpace.h"
+
 namespace rt {
 
 DeviceRaster::Box DeviceRaster::visibleBox(cairo_t* cr, const Rectangle& deviceBounds) {
-    cairo_matrix_t saved;
-    cairo_get_matrix(cr, &saved);
-    cairo_identity_matrix(cr);
-    double x0, y0, x1, y1;
-    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-    cairo_set_matrix(cr, &saved);
-    const Rectangle r = deviceBounds.intersection({x0, y0, x1 - x0, y1 - y0});
+    const Rectangle r = deviceBounds.intersection(DeviceSpace::clipExtents(cr));
     if (r.isEmpty()) return {};
     const int l = int(std::floor(r.left())), t = int(std::floor(r.top()));
     return {l, t, int(std::ceil(r.right())) - l, int(std::ceil(r.bottom())) - t};
@@ -23,18 +19,13 @@ DeviceRaster::Box DeviceRaster::visibleBox(cairo_t* cr, const Rectangle& deviceB
 void DeviceRaster::draw(cairo_t* cr, const Box& box, const std::function<void(PixelBuffer&)>& fill,
                         const std::function<void(cairo_t*)>& compose) {
     if (box.empty()) return;
-    // Image targets composite at once, so one buffer per thread serves every call. Other targets may
-    // keep the source for later and get an image of their own.
+    // One buffer per thread serves every call: targets that keep the source for later (recording
+    // surfaces) take a snapshot of it, which Cairo copies out when the image is destroyed below.
     thread_local std::vector<uint32_t> scratch;
-    const bool immediate = cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
-    cairo_surface_t* image;
-    if (immediate) {
-        scratch.resize(std::max(scratch.size(), size_t(box.area())));
-        image = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(scratch.data()),
-                                                    CAIRO_FORMAT_ARGB32, box.width, box.height, box.width * 4);
-    } else {
-        image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
-    }
+    scratch.resize(std::max(scratch.size(), size_t(box.area())));
+    cairo_surface_t* image = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(scratch.data()),
+                                                                 CAIRO_FORMAT_ARGB32, box.width, box.height,
+                                                                 box.width * 4);
     cairo_surface_flush(image);
     PixelBuffer buf{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image)), box.width, box.height,
                     cairo_image_surface_get_stride(image)};

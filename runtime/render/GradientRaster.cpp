@@ -69,8 +69,8 @@ void fillLinear(const Ramp& ramp, Spread spread, const Matrix& inv, int ox, int 
         const Point p = inv.transformPoint({ox + 0.5, oy + j + 0.5});
         const double t0 = (p.x + Gradient::kHalfSize) / unit;
         uint32_t* row = out.row(j);
-        if (spread.method == SpreadMethod::Pad) {
-            // Fixed point steps; the clamp does the padding.
+        if (spread.method == SpreadMethod::Pad && std::abs(t0) < 1e6 && std::abs(dt) * out.width < 1e6) {
+            // Fixed point steps (in range for any sensible gradient); the clamp does the padding.
             constexpr double kOne = 1 << 16;
             int64_t t = std::llround(t0 * (kRampSize - 1) * kOne + kOne / 2);
             const int64_t step = std::llround(dt * (kRampSize - 1) * kOne);
@@ -84,10 +84,8 @@ void fillLinear(const Ramp& ramp, Spread spread, const Matrix& inv, int ox, int 
 
 // The focal point sits on the x axis at focal * radius; t solves |q - t * d| = t with q the point
 // relative to the focal point and d the step from the focal point to the centre (in radius units).
-void fillRadial(const Ramp& ramp, Spread spread, double focal, const Matrix& inv, int ox, int oy,
-                PixelBuffer& out) {
+void fillRadial(const Ramp& ramp, Spread spread, double f, const Matrix& inv, int ox, int oy, PixelBuffer& out) {
     const double r = Gradient::kHalfSize;
-    const double f = std::clamp(focal, -0.99, 0.99);
     const double a = f * f - 1;  // < 0
     for (int j = 0; j < out.height; ++j) {
         const Point p = inv.transformPoint({ox + 0.5, oy + j + 0.5});
@@ -116,7 +114,7 @@ void GradientRaster::fill(const Gradient& g, double alpha, const Matrix& toDevic
     if (g.type == GradientType::Linear)
         fillLinear(ramp, spread, inv, originX, originY, out);
     else
-        fillRadial(ramp, spread, g.focalPointRatio, inv, originX, originY, out);
+        fillRadial(ramp, spread, g.focal(), inv, originX, originY, out);
 }
 
 }  // namespace rt

@@ -44,7 +44,7 @@ void Pixels::applyColorTransform(cairo_surface_t* surface, const ColorTransform&
         for (int y = 0; y < h; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data + std::ptrdiff_t(y) * stride);
             for (int x = 0; x < w; ++x) {
-                
+                if (row[x] == 0) continue;
                 const uint32_t u = unpremultiply(row[x]);
                 row[x] = premultiply(Argb::pack(a.out[Argb::alpha(u)], r.out[Argb::red(u)], g.out[Argb::green(u)],
                                                 b.out[Argb::blue(u)]));

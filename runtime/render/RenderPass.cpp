@@ -9,6 +9,7 @@
 #include "runtime/Graphics.h"
 #include "runtime/filters/BitmapFilter.h"
 #include "runtime/render/ContentPainter.h"
+#include "runtime/render/DeviceSpace.h"
 #include "runtime/render/Pixels.h"
 #include "runtime/render/SurfaceCache.h"
 
@@ -19,30 +20,8 @@ namespace {
 // Room around drawn bounds for what bounds do not see: hairlines, antialiased edges.
 constexpr double kEdgePad = 2;
 
-Matrix ctmOf(cairo_t* cr) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-}
-
-void transform(cairo_t* cr, const Matrix& m) {
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-    cairo_transform(cr, &cm);
-}
-
 Rectangle padded(const Rectangle& r, double left, double top, double right, double bottom) {
     return {r.x - left, r.y - top, r.width + left + right, r.height + top + bottom};
-}
-
-// The clip's extents in device space.
-Rectangle deviceClip(cairo_t* cr) {
-    cairo_matrix_t saved;
-    cairo_get_matrix(cr, &saved);
-    cairo_identity_matrix(cr);
-    double x0, y0, x1, y1;
-    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-    cairo_set_matrix(cr, &saved);
-    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // Narrows the clip to whole device pixels around `r` (cheap for Cairo: a box).
@@ -69,7 +48,7 @@ Outsets filterOutsets(const DisplayObject& o) {
 // Where `o` can draw on the device, filters included.
 Rectangle deviceExtent(const DisplayObject& o, cairo_t* cr) {
     const Outsets out = filterOutsets(o);
-    return padded(o.boundsIn(ctmOf(cr)), kEdgePad + out.left, kEdgePad + out.top, kEdgePad + out.right,
+    return padded(o.boundsIn(DeviceSpace::matrix(cr)), kEdgePad + out.left, kEdgePad + out.top, kEdgePad + out.right,
                   kEdgePad + out.bottom);
 }
 
@@ -102,7 +81,7 @@ void RenderPass::prepare(cairo_t* cr) const {
 void RenderPass::drawChild(const DisplayObject& o, cairo_t* cr, double alpha) const {
     if (!o.visible() || o.isMask()) return;
     cairo_save(cr);
-    transform(cr, o.matrix());
+    DeviceSpace::transform(cr, o.matrix());
     drawPlaced(o, cr, alpha * std::clamp(o.alpha(), 0.0, 1.0), o.colorTransform());
     cairo_restore(cr);
 }
@@ -130,7 +109,7 @@ bool RenderPass::clipToMaskPath(const DisplayObject& mask, const Matrix& maskToL
     if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&mask); c && c->numChildren() > 0) return false;
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
-    const Matrix toDevice = maskToLocal.concat(ctmOf(cr));
+    const Matrix toDevice = maskToLocal.concat(DeviceSpace::matrix(cr));
     const auto rect = path->asRectangle();
     cairo_new_path(cr);
     if (rect && std::abs(toDevice.b) < 1e-9 && std::abs(toDevice.c) < 1e-9) {
@@ -139,7 +118,7 @@ bool RenderPass::clipToMaskPath(const DisplayObject& mask, const Matrix& maskToL
         cairo_identity_matrix(cr);
         cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     } else {
-        transform(cr, maskToLocal);
+        DeviceSpace::transform(cr, maskToLocal);
         path->append(cr);
     }
     cairo_set_matrix(cr, &saved);
@@ -154,12 +133,13 @@ void RenderPass::drawThroughMask(const DisplayObject& o, cairo_t* cr, double alp
     const Matrix maskToLocal = o.maskToLocal();
     cairo_save(cr);
     if (clipToMaskPath(mask, maskToLocal, cr)) {
-        if (!deviceClip(cr).isEmpty()) drawTinted(o, cr, alpha, ct, perPixel);
+        if (!DeviceSpace::clipExtents(cr).isEmpty()) drawTinted(o, cr, alpha, ct, perPixel);
         cairo_restore(cr);
         return;
     }
-    clipToDeviceBox(cr, padded(mask.boundsIn(maskToLocal.concat(ctmOf(cr))), kEdgePad, kEdgePad, kEdgePad, kEdgePad));
-    if (deviceClip(cr).isEmpty()) {
+    const Rectangle maskArea = mask.boundsIn(maskToLocal.concat(DeviceSpace::matrix(cr)));
+    clipToDeviceBox(cr, padded(maskArea, kEdgePad, kEdgePad, kEdgePad, kEdgePad));
+    if (DeviceSpace::clipExtents(cr).isEmpty()) {
         cairo_restore(cr);
         return;
     }
@@ -167,7 +147,7 @@ void RenderPass::drawThroughMask(const DisplayObject& o, cairo_t* cr, double alp
     drawTinted(o, cr, alpha, ct, perPixel);
     cairo_pattern_t* content = cairo_pop_group(cr);
     cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-    transform(cr, maskToLocal);
+    DeviceSpace::transform(cr, maskToLocal);
     RenderPass(quality_, true).drawPlaced(mask, cr, 1, {});
     cairo_pattern_t* coverage = cairo_pop_group(cr);
     cairo_set_source(cr, content);
@@ -185,7 +165,7 @@ void RenderPass::drawTinted(const DisplayObject& o, cairo_t* cr, double alpha, c
     }
     cairo_save(cr);
     clipToDeviceBox(cr, deviceExtent(o, cr));
-    if (!deviceClip(cr).isEmpty()) {
+    if (!DeviceSpace::clipExtents(cr).isEmpty()) {
         cairo_push_group(cr);
         drawSurface(o, cr, 1);
         cairo_pattern_t* group = cairo_pop_group(cr);
@@ -236,8 +216,8 @@ void RenderPass::drawParts(const DisplayObject& o, const DisplayObjectContainer*
 void RenderPass::drawContent(const DisplayObject& o, cairo_t* cr, double alpha) const {
     const Rectangle bounds = o.contentBounds();
     if (bounds.isEmpty()) return;
-    const Rectangle device = ctmOf(cr).transformRect(bounds);
-    if (!padded(device, kEdgePad, kEdgePad, kEdgePad, kEdgePad).intersects(deviceClip(cr))) return;
+    const Rectangle device = DeviceSpace::matrix(cr).transformRect(bounds);
+    if (!padded(device, kEdgePad, kEdgePad, kEdgePad, kEdgePad).intersects(DeviceSpace::clipExtents(cr))) return;
     if (const auto* painter = dynamic_cast<const ContentPainter*>(&o)) {
         painter->paintContent(cr, {alpha, quality_ != StageQuality::Low, coverage_});
         return;
@@ -252,7 +232,7 @@ void RenderPass::drawContent(const DisplayObject& o, cairo_t* cr, double alpha) 
 }
 
 void RenderPass::drawCached(const DisplayObject& o, cairo_t* cr, double alpha) const {
-    const Matrix ctm = ctmOf(cr);
+    const Matrix ctm = DeviceSpace::matrix(cr);
     const double ix = std::floor(ctm.tx), iy = std::floor(ctm.ty);
     Matrix placement = ctm;
     placement.tx -= ix;
@@ -264,7 +244,7 @@ void RenderPass::drawCached(const DisplayObject& o, cairo_t* cr, double alpha) c
         cache = static_cast<SurfaceCache*>(slot.get());
     }
     if (!cache->matches(o.renderVersion(), placement, quality_)) {
-        Rectangle clip = deviceClip(cr);
+        Rectangle clip = DeviceSpace::clipExtents(cr);
         clip.x -= ix;
         clip.y -= iy;
         rebuildCache(o, placement, *cache, clip);
@@ -305,7 +285,7 @@ void RenderPass::rebuildCache(const DisplayObject& o, const Matrix& placement, S
     cairo_t* c2 = cairo_create(surface);
     prepare(c2);
     cairo_translate(c2, -l, -t);
-    transform(c2, placement);
+    DeviceSpace::transform(c2, placement);
     drawBody(o, c2, 1);
     cairo_destroy(c2);
     if (!o.filters().empty()) {

@@ -32,7 +32,8 @@ private:
     void drawParts(const DisplayObject& o, const DisplayObjectContainer* c, cairo_t* cr, double alpha) const;
     void drawContent(const DisplayObject& o, cairo_t* cr, double alpha) const;
     void drawCached(const DisplayObject& o, cairo_t* cr, double alpha) const;
-    void rebuildCache(const DisplayObject& o, const Matrix& placement, SurfaceCache& cache, const Rectangle& clip) const;
+    void rebuildCache(const DisplayObject& o, const Matrix& placement, SurfaceCache& cache,
+                      const Rectangle& clip) const;
     // Masks `o`'s drawing by `mask` (in o's space through `maskToLocal`); false when nothing can show.
     bool clipToMaskPath(const DisplayObject& mask, const Matrix& maskToLocal, cairo_t* cr) const;
     void drawThroughMask(const DisplayObject& o, cairo_t* cr, double alpha, const ColorTransform& ct,

@@ -134,7 +134,7 @@ void StageText::setViewPort(const Rectangle& r) {
     for (double v : {r.x, r.y, r.width, r.height})
         if (!std::isfinite(v)) throw ArgumentError("StageText viewPort: not a finite rectangle");
     if (r.width < 0 || r.height < 0) throw ArgumentError("StageText viewPort: negative size");
-    viewPort_ = request_.area = r;
+    request_.area = r;
     view_->setX(r.x);
     view_->setY(r.y);
     clip_->graphics().clear();
@@ -157,7 +157,7 @@ void StageText::dispose() {
 }
 
 void StageText::drawViewPortToBitmapData(BitmapData& bitmap) {
-    if (bitmap.width() != std::lround(viewPort_.width) || bitmap.height() != std::lround(viewPort_.height))
+    if (bitmap.width() != std::lround(request_.area.width) || bitmap.height() != std::lround(request_.area.height))
         throw ArgumentError("drawViewPortToBitmapData: the bitmap is not of the viewport's size");
     const bool caretShown = caret_->visible();
     caret_->setVisible(false);
@@ -237,7 +237,7 @@ void StageText::setTextAlign(TextFormatAlign a) {
 }
 
 void StageText::setDisplayAsPassword(bool v) {
-    displayAsPassword_ = request_.password = v;
+    request_.password = v;
     refresh();
     requestChanged();
 }
@@ -386,7 +386,7 @@ void StageText::onPress(MouseEvent& e) {
 
 std::string StageText::shownText() const {
     auto shown = [this](std::string_view s) {
-        if (!displayAsPassword_) return std::string(s);
+        if (!request_.password) return std::string(s);
         std::string bullets;
         for (int i = utf16::length(s); i > 0; --i) bullets += kBullet;
         return bullets;
@@ -425,11 +425,11 @@ void StageText::layoutField() {
         field_->setTextFormat(underline, model_.begin(), shownCaret());
     }
     if (multiline_) {
-        field_->setWidth(viewPort_.width);
-        field_->setHeight(std::max(viewPort_.height, field_->textHeight() + 2 * kGutter));
+        field_->setWidth(request_.area.width);
+        field_->setHeight(std::max(request_.area.height, field_->textHeight() + 2 * kGutter));
     } else {
-        field_->setWidth(std::max(viewPort_.width, std::ceil(field_->textWidth()) + 2 * kGutter + kCaretWidth));
-        field_->setHeight(viewPort_.height);
+        field_->setWidth(std::max(request_.area.width, std::ceil(field_->textWidth()) + 2 * kGutter + kCaretWidth));
+        field_->setHeight(request_.area.height);
     }
 }
 
@@ -453,8 +453,9 @@ void StageText::scrollTo(const Rectangle& caret) {
         if (to > offset + view) offset = to - view;
         return std::clamp(offset, 0.0, std::max(0.0, content - view));
     };
-    content_->setX(-axis(-content_->x(), caret.x, caret.x + kCaretWidth, viewPort_.width, field_->boxWidth()));
-    content_->setY(-axis(-content_->y(), caret.y, caret.bottom(), viewPort_.height, field_->boxHeight()));
+    content_->setX(-axis(-content_->x(), caret.x - kGutter, caret.x + kCaretWidth + kGutter, request_.area.width,
+                         field_->boxWidth()));
+    content_->setY(-axis(-content_->y(), caret.y, caret.bottom(), request_.area.height, field_->boxHeight()));
 }
 
 void StageText::drawSelection() {

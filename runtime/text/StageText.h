@@ -83,7 +83,7 @@ public:
     std::shared_ptr<Stage> stage() const { return stage_.lock(); }
     // Attaches the field to a stage (nullptr: detaches it; the focus goes). Nothing after dispose().
     void setStage(const std::shared_ptr<Stage>& stage);
-    const Rectangle& viewPort() const { return viewPort_; }
+    const Rectangle& viewPort() const { return request_.area; }
     // ArgumentError for a negative or non-finite size or position.
     void setViewPort(const Rectangle& r);
     bool visible() const { return visible_; }
@@ -113,7 +113,7 @@ public:
     void setColor(uint32_t rgb);
     TextFormatAlign textAlign() const { return textAlign_; }
     void setTextAlign(TextFormatAlign a);
-    bool displayAsPassword() const { return displayAsPassword_; }
+    bool displayAsPassword() const { return request_.password; }
     void setDisplayAsPassword(bool v);
 
     // --- input rules
@@ -184,7 +184,6 @@ private:
     TextEditModel model_;
     std::string composing_;
     std::weak_ptr<Stage> stage_;
-    Rectangle viewPort_;
     bool visible_ = true;
     bool disposed_ = false;
     bool focused_ = false;
@@ -196,7 +195,6 @@ private:
     FontPosture fontPosture_ = FontPosture::Normal;
     uint32_t color_ = 0x000000;
     TextFormatAlign textAlign_ = TextFormatAlign::Start;
-    bool displayAsPassword_ = false;
     bool editable_ = true;
     int maxChars_ = 0;
     std::optional<CharacterRestriction> restrict_;

@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"identity", twoSquares, {}, {}, {}, {{5, 5, kRed}, {15, 5, kBlue}, {25, 5, kClear}, {5, 15, kClear}}},
         DrawCase{"translate", twoSquares, Matrix(1, 0, 0, 1, 20, 10), {}, {},
                  {{25, 15, kRed}, {35, 15, kBlue}, {5, 5, kClear}}},
-        DrawCase{"scale", twoSquares, Matrix::createBox(2, 2), {}, {}, {{15, 15, kRed}, {25, 5, kBlue}, {5, 25, kClear}}},
+        DrawCase{"scale", twoSquares, Matrix::createBox(2, 2), {}, {},
+                 {{15, 15, kRed}, {25, 5, kBlue}, {5, 25, kClear}}},
         // 90 degrees: (x, y) -> (-y, x), then 20 to the right.
         DrawCase{"rotate", twoSquares, Matrix::createBox(1, 1, std::numbers::pi / 2, 20, 0), {}, {},
                  {{15, 5, kRed}, {15, 15, kBlue}, {5, 5, kClear}}},

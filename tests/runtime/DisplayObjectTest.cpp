@@ -375,7 +375,7 @@ TEST(DisplayObjectTest, BoundsOfEmptyContainersAreEmpty) {
     expectRectNear(root->localBounds(), 0, 0, 10, 10);
 }
 
-TEST(DisplayObjectTest, BoundsAreClippedByTheMask) {
+TEST(DisplayObjectTest, AMaskClipsWhatShowsButNotTheObjectsOwnSize) {
     auto root = container();
     auto masked = container({0, 0, 100, 100});
     auto maskChild = box(20, 20, 30, 200);
@@ -383,9 +383,12 @@ TEST(DisplayObjectTest, BoundsAreClippedByTheMask) {
     masked->addChild(maskChild);
     masked->setMask(maskChild);
     // The mask's own extent below 100 adds nothing, as masks are not drawn.
-    expectRectNear(masked->localBounds(), 20, 20, 30, 80);
+    expectRectNear(masked->localBounds(), 0, 0, 100, 100);
+    expectRectNear(masked->boundsIn(rt::Matrix()), 20, 20, 30, 80);
+    EXPECT_DOUBLE_EQ(masked->height(), 100);
     masked->setX(5);
-    expectRectNear(masked->getBounds(root.get()), 25, 20, 30, 80);
+    expectRectNear(masked->getBounds(root.get()), 5, 0, 100, 100);
+    expectRectNear(root->localBounds(), 25, 20, 30, 80);
     masked->setMask(nullptr);
     expectRectNear(masked->localBounds(), 0, 0, 100, 220);
 }
@@ -397,16 +400,16 @@ TEST(DisplayObjectTest, AMaskOffTheListActsAsASibling) {
     masked->setX(50);
     auto mask = box(0, 0, 60, 60);  // in root's coordinates: 0..60, overlapping masked at 50..60
     masked->setMask(mask);
-    expectRectNear(masked->localBounds(), 0, 0, 10, 60);
-    expectRectNear(masked->getBounds(root.get()), 50, 0, 10, 60);
+    expectRectNear(masked->boundsIn(rt::Matrix()), 0, 0, 10, 60);
+    expectRectNear(root->localBounds(), 50, 0, 10, 60);
     root->setScaleX(3);  // moving the shared parent moves both alike
-    expectRectNear(masked->localBounds(), 0, 0, 10, 60);
+    expectRectNear(masked->boundsIn(rt::Matrix()), 0, 0, 10, 60);
     // On the list, the mask is read where it is: here at masked's own place.
     auto holder = container();
     holder->addChild(mask);
     holder->setX(50);
     root->addChild(holder);
-    expectRectNear(masked->localBounds(), 0, 0, 60, 60);
+    expectRectNear(masked->boundsIn(rt::Matrix()), 0, 0, 60, 60);
 }
 
 // ---------------------------------------------------------------- hit tests

@@ -182,6 +182,19 @@ TEST_P(GraphicsGradientSizeTest, LinearGradientRunsAcrossItsBox) {
     EXPECT_TRUE(test::pixelNear(s.at(99, h / 2), 0xFF0000FF, 4));
 }
 
+TEST_P(GraphicsGradientSizeTest, GradientFillKeepsItsHoles) {
+    const int h = GetParam();
+    Graphics g;
+    g.beginGradientFill(GradientType::Radial, {0xFF0000, 0x0000FF}, {1, 1}, {0, 255},
+                        Graphics::createGradientBox(100, h));
+    g.drawRect(0, 0, 100, h);
+    g.drawRect(40, 2, 20, h - 4);
+    test::Surface s(100, h);
+    renderOn(s, g);
+    EXPECT_EQ(s.at(50, h / 2), 0u);
+    EXPECT_EQ(s.at(30, h / 2) >> 24, 0xFFu);
+}
+
 INSTANTIATE_TEST_SUITE_P(Graphics, GraphicsGradientSizeTest, ::testing::Values(10, 80));
 
 struct SpreadCase {

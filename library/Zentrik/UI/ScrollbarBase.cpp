@@ -143,12 +143,7 @@ void ScrollbarBase::waitForStage() {
 // ---------------------------------------------------------------- geometry
 
 double ScrollbarBase::contentLength() const {
-    const rt::Matrix& m = content_->matrix();
-    rt::Rectangle r = m.transformRect(content_->contentBounds());
-    if (auto* container = dynamic_cast<const rt::DisplayObjectContainer*>(content_.get()))
-        for (const auto& child : container->children())
-            if (!child->isMask()) r = r.unionWith(child->boundsIn(child->matrix().concat(m)));
-    return settings_.horizontal ? r.width : r.height;
+    return settings_.horizontal ? content_->width() : content_->height();
 }
 
 double ScrollbarBase::getMin() const {
@@ -157,7 +152,7 @@ double ScrollbarBase::getMin() const {
 
 double ScrollbarBase::getRatio() const {
     const double span = origin() - getMin();
-    return 1 - (contentTarget_ - getMin()) / span;
+    return span != 0 ? 1 - (contentTarget_ - getMin()) / span : 0;
 }
 
 bool ScrollbarBase::isLocationVisible(double position) const {

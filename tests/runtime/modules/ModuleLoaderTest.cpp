@@ -220,6 +220,20 @@ TEST_F(ModuleLoaderTest, CodeEntryMakesTheRootAfterItsFields) {
               std::dynamic_pointer_cast<test::TestEngine>(domain->create("Main")));  // the symbol itself is plain
 }
 
+TEST_F(ModuleLoaderTest, RootsWithoutASymbol) {
+    test::writeModule(scratch.path() / "code",
+                      R"(<module><root code="test.Engine"><field name="xml" value="x"/></root></module>)");
+    auto engine = std::dynamic_pointer_cast<test::TestEngine>(test::loadFolder(scratch.path() / "code", domain).root);
+    ASSERT_NE(nullptr, engine);
+    EXPECT_EQ("x", engine->configAtBuild);
+
+    test::writeModule(scratch.path() / "plain", R"(<module><symbol name="Dot"/></module>)");
+    auto plain = std::dynamic_pointer_cast<MovieClip>(test::loadFolder(scratch.path() / "plain", domain).root);
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(0, plain->numChildren());
+    EXPECT_TRUE(domain->hasDefinition("Dot"));
+}
+
 TEST_F(ModuleLoaderTest, NamesThatAreNotCompiledInOrDefinedAreRefused) {
     const std::pair<std::string, std::string> cases[] = {
         {R"(<module><root code="NoSuchEngine"/></module>)", "/module/root[1]: unknown code entry: NoSuchEngine"},

@@ -81,11 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown element",
                 oneSymbol("<shapes/>"),
                 {"m/module.xml:3: /module/symbol[@name=\"A\"]/shapes[1]: unknown element <shapes>"}},
-        BadCase{
-            "unknown attribute",
-            oneSymbol(R"(<shape><rect width="1" height="1" fill="#000000"/>)"
-                      R"(<rect width="1" height="1" fill="#000000" colour="red"/></shape>)"),
-            {":3: /module/symbol[@name=\"A\"]/shape[1]/rect[2]: unknown attribute \"colour\""}},
+        BadCase{"unknown attribute",
+                oneSymbol(R"(<shape><rect width="1" height="1" fill="#000000"/>)"
+                          R"(<rect width="1" height="1" fill="#000000" colour="red"/></shape>)"),
+                {":3: /module/symbol[@name=\"A\"]/shape[1]/rect[2]: unknown attribute \"colour\""}},
         BadCase{"text where none belongs",
                 oneSymbol("<shape>hello<rect width=\"1\" height=\"1\" fill=\"#000000\"/></shape>"),
                 {"shape[1]: unexpected text"}},
@@ -120,11 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"arc in path",
                 oneSymbol(R"(<shape><path d="M0 0 A 1 1 0 0 0 2 2" fill="#000000"/></shape>)"),
                 {"path[1]: \"d\": unsupported path command 'A'"}},
-        BadCase{
-            "one stop",
-            oneSymbol(R"(<shape><rect width="1" height="1"><linearGradient>)"
-                      R"(<stop offset="0" color="#000000"/></linearGradient></rect></shape>)"),
-            {"linearGradient[1]: a gradient needs at least two stops"}},
+        BadCase{"one stop",
+                oneSymbol(R"(<shape><rect width="1" height="1"><linearGradient>)"
+                          R"(<stop offset="0" color="#000000"/></linearGradient></rect></shape>)"),
+                {"linearGradient[1]: a gradient needs at least two stops"}},
         BadCase{"goto to a missing label",
                 oneSymbol(R"(<frame number="2" action="gotoAndPlay" target="loop"/>)"),
                 {"frame[1]: no frame is labelled \"loop\""}},

@@ -181,6 +181,18 @@ TEST_F(ScrollbarTest, ContentAsLongAsTheMaskShowsAFullScrubAtTheStart) {
     EXPECT_FALSE(std::isnan(along(bar->scrub())));
 }
 
+TEST_F(ScrollbarTest, EmptyContentWithoutPaddingHidesWithAFiniteScrub) {
+    Scrollbar::Options o;
+    o.bottomPadding = 0;
+    makeScene(100, 300, 100, 300);
+    content->graphics().clear();
+    bar->activate(content, mask, o);
+    EXPECT_FALSE(bar->visible());
+    EXPECT_TRUE(std::isfinite(length(bar->scrub())));
+    EXPECT_TRUE(std::isfinite(along(bar->scrub())));
+    EXPECT_EQ(content->y(), 0);
+}
+
 TEST_F(ScrollbarTest, HoldingAButtonStepsThenRepeatsUntilTheRelease) {
     activate(580);
     pressDown();

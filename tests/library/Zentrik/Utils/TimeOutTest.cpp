@@ -48,6 +48,7 @@ TEST_F(TimeOutTest, ZeroDelayNeverCallsInsideTheConstructorOrTheCurrentEvent) {
     EXPECT_EQ(calls, std::vector<double>{0});
     clock().advance(3);
     EXPECT_FALSE(innerRanDuringEvent);
+    clock().runPending();
     EXPECT_TRUE(innerRan);
 }
 
