@@ -15,5 +15,9 @@ struct Command {
 };
 
 int runPack(const std::vector<std::string>& args);
+int runScramble(const std::vector<std::string>& args);
+int runUnscramble(const std::vector<std::string>& args);
+int runThumbs(const std::vector<std::string>& args);
+int runBook(const std::vector<std::string>& args);
 
 }  // namespace publish

@@ -17,8 +17,8 @@ constexpr const char* kTextFile = "config.txt";
 constexpr uint64_t kMaxBytes = uint64_t{64} << 20;
 
 void writeFolder(const std::string& scrambled, const fs::path& folder) {
-    FileIO::writeText(folder / kTextFile, scrambled);
-    FileIO::writeText(folder / rt::ModuleFile::kManifest,
+    FileIO::write(folder / kTextFile, scrambled);
+    FileIO::write(folder / rt::ModuleFile::kManifest,
                       std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<module version=\"1\">\n"
                                   "  <root>\n    <field name=\"") +
                           ConfigModule::kField + "\" src=\"" + kTextFile +

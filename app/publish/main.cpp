@@ -9,6 +9,14 @@ namespace {
 
 constexpr publish::Command kCommands[] = {
     {"pack", "<sourceFolder> <output.mod>", "check a module folder and write it as a module file", publish::runPack},
+    {"scramble", "<config.xml> <config.dat | configModuleFolder>",
+     "write the engine config in its stored, scrambled form", publish::runScramble},
+    {"unscramble", "<config.dat | configModuleFolder>", "print the plain engine config of a stored one",
+     publish::runUnscramble},
+    {"thumbs", "<pagesFolder> <outFolder> [--height N]", "write a PNG thumbnail of every page file (default 120 high)",
+     publish::runThumbs},
+    {"book", "<sourceFolder> <outFolder> [--ext dat]", "build a whole book folder from its readable source",
+     publish::runBook},
 };
 
 void printUsage(std::ostream& out) {

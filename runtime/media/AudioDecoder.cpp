@@ -23,7 +23,8 @@ AudioDecoder::~AudioDecoder() { swr_free(&swr_); }
 bool AudioDecoder::open(const std::string& path, int outputRate, std::string& error) {
     outputRate_ = outputRate;
     if (!media_.open(path, MediaKind::Audio, error)) return false;
-    if (!resetResampler()) {
+    const AVCodecContext* c = media_.codec();
+    if (!configure(c->ch_layout, c->sample_fmt, c->sample_rate)) {
         error = path + ": unsupported sample format";
         return false;
     }
@@ -32,18 +33,20 @@ bool AudioDecoder::open(const std::string& path, int outputRate, std::string& er
     return true;
 }
 
-bool AudioDecoder::resetResampler() {
+bool AudioDecoder::configure(const AVChannelLayout& layout, int format, int rate) {
     swr_free(&swr_);
-    const AVCodecContext* c = media_.codec();
+    inFormat_ = format;
+    inRate_ = rate;
+    inChannels_ = layout.nb_channels;
     AVChannelLayout in{};
-    if (c->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || c->ch_layout.nb_channels <= 0)
-        av_channel_layout_default(&in, std::max(c->ch_layout.nb_channels, 1));
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0)
+        av_channel_layout_default(&in, std::max(layout.nb_channels, 1));
     else
-        av_channel_layout_copy(&in, &c->ch_layout);
+        av_channel_layout_copy(&in, &layout);
     AVChannelLayout out{};
     av_channel_layout_default(&out, kChannels);
-    int rc = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, outputRate_, &in, c->sample_fmt, c->sample_rate,
-                                 0, nullptr);
+    int rc = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, outputRate_, &in, AVSampleFormat(format), rate, 0,
+                                 nullptr);
     // Mono goes to both sides at full level (the resampler's own matrix lowers it by 3 dB).
     if (rc >= 0 && in.nb_channels == 1) {
         const double bothSides[2] = {1, 1};
@@ -51,7 +54,9 @@ bool AudioDecoder::resetResampler() {
     }
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
-    return rc >= 0 && swr_init(swr_) >= 0;
+    if (rc >= 0 && swr_init(swr_) >= 0) return true;
+    swr_free(&swr_);
+    return false;
 }
 
 void AudioDecoder::seek(double ms) {
@@ -60,7 +65,7 @@ void AudioDecoder::seek(double ms) {
         return;
     }
     media_.seek(ms);
-    resetResampler();
+    if (swr_) swr_init(swr_);  // drops what it held from before the seek
     skipUntilMs_ = nextFrameMs_ = std::max(ms, 0.0);
     ended_ = false;
 }
@@ -78,7 +83,11 @@ bool AudioDecoder::read(std::vector<float>& out) {
 }
 
 void AudioDecoder::convert(const AVFrame* frame, std::vector<float>& out) {
-    const int rate = frame->sample_rate > 0 ? frame->sample_rate : media_.codec()->sample_rate;
+    const int rate = frame->sample_rate > 0 ? frame->sample_rate : inRate_;
+    // Streams may change format midway (damaged files too): the resampler follows the frames.
+    if ((frame->format != inFormat_ || rate != inRate_ || frame->ch_layout.nb_channels != inChannels_) &&
+        !configure(frame->ch_layout, frame->format, rate))
+        return;
     double startMs = media_.frameTimeMs(frame);
     if (std::isnan(startMs)) startMs = nextFrameMs_;
     nextFrameMs_ = startMs + 1000.0 * frame->nb_samples / rate;
@@ -105,6 +114,7 @@ void AudioDecoder::drain(std::vector<float>& out) {
 }
 
 void AudioDecoder::resample(const uint8_t* const* in, int count, std::vector<float>& out) {
+    if (!swr_) return;
     const int capacity = swr_get_out_samples(swr_, count);
     if (capacity <= 0) return;
     const size_t old = out.size();

@@ -6,6 +6,7 @@
 
 #include "runtime/media/MediaDecoder.h"
 
+struct AVChannelLayout;
 struct SwrContext;
 
 namespace rt {
@@ -30,7 +31,7 @@ public:
     bool read(std::vector<float>& out);
 
 private:
-    bool resetResampler();
+    bool configure(const AVChannelLayout& layout, int format, int rate);
     void convert(const AVFrame* frame, std::vector<float>& out);
     void drain(std::vector<float>& out);
     // Appends what the resampler makes of `count` input samples (none: what it still holds).
@@ -39,6 +40,9 @@ private:
     MediaDecoder media_;
     SwrContext* swr_ = nullptr;
     int outputRate_ = 0;
+    int inFormat_ = -1;  // what the resampler takes
+    int inRate_ = 0;
+    int inChannels_ = 0;
     double skipUntilMs_ = 0;  // decoded audio before this time is dropped (after a seek)
     double nextFrameMs_ = 0;  // where the next decoded frame starts when it carries no time
     bool ended_ = false;

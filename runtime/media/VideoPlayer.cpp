@@ -56,7 +56,7 @@ void VideoPlayer::opened(std::shared_ptr<VideoDecoder> decoder, std::shared_ptr<
     if (pendingHeight_) Bitmap::setHeight(*pendingHeight_);
     show(0);
     dispatchEvent(Event(READY));
-    if (playWhenReady_ && ready()) play();
+    if (playWhenReady_) play();
 }
 
 void VideoPlayer::failed(const std::string& error) {

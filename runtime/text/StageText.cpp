@@ -171,8 +171,10 @@ void StageText::assignFocus() {
     if (auto s = stage()) s->setFocus(field_);
 }
 
+// Listeners may drop the last reference to this field: each entry point that dispatches keeps it alive.
 void StageText::gainFocus() {
     if (focused_) return;
+    const auto keepAlive = sharedDispatcher();
     focused_ = true;
     dispatchEvent(Event(Event::FOCUS_IN));
     if (focused_) dispatchEvent(SoftKeyboardEvent(SoftKeyboardEvent::SOFT_KEYBOARD_ACTIVATING, trigger_));
@@ -185,6 +187,7 @@ void StageText::gainFocus() {
 
 void StageText::loseFocus() {
     if (!focused_) return;
+    const auto keepAlive = sharedDispatcher();
     focused_ = false;
     TextInputBackend::current().end(*this);
     composing_.clear();
@@ -304,11 +307,13 @@ void StageText::composeText(std::string_view utf8) {
 }
 
 void StageText::edited(bool changed) {
+    const auto keepAlive = sharedDispatcher();
     refresh();
     if (changed) dispatchEvent(Event(Event::CHANGE));
 }
 
 void StageText::onKey(KeyboardEvent& e) {
+    const auto keepAlive = sharedDispatcher();
     if (!isDeviceKey(e.keyCode())) e.stopPropagation();
     KeyboardEvent own(e.type(), e.keyCode(), e.charCode(), e.modifiers());
     if (!dispatchEvent(own)) {
@@ -374,6 +379,7 @@ void StageText::moveAcrossLines(int direction, bool shift) {
 void StageText::onPress(MouseEvent& e) {
     auto s = stage();
     if (!s) return;
+    const auto keepAlive = sharedDispatcher();
     trigger_ = SoftKeyboardTrigger::UserTriggered;
     s->setFocus(field_);
     trigger_ = SoftKeyboardTrigger::ContentTriggered;

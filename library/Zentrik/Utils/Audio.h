@@ -53,8 +53,6 @@ public:
     // With a sound class name, plays it at once.
     explicit Audio(std::string_view soundName = {}, double position = 0, bool loop = false);
     ~Audio() override;
-    Audio(const Audio&) = delete;
-    Audio& operator=(const Audio&) = delete;
 
     // Plays a library sound without payload; an unknown name does nothing.
     void playVoice(std::string_view soundName, double position = 0, bool loop = false);

@@ -86,6 +86,23 @@ TEST_F(SoundMixerTest, PositionCountsTheFramesMixedAndAChangedTransformAppliesTo
     EXPECT_NEAR(out[2 * 10], 0.25 * sine(22060), 1e-3);
 }
 
+TEST_F(SoundMixerTest, APlayFromAPositionStartsAtThatSampleAndALoopAtTheFirst) {
+    for (double start : {500.0, 123.4, 999.0}) {
+        SCOPED_TRACE(start);
+        const auto first = size_t(std::llround(start * 44.1));
+        tone->play(start, 1);
+        const size_t rest = 44100 - first;
+        const std::vector<float> out = pull(rest + 300);
+        double worst = 0;
+        for (size_t i = 0; i < rest + 300; ++i) {
+            const double expected = i < rest ? sine(first + i) : sine(i - rest);  // then the loop from 0
+            worst = std::max({worst, std::abs(out[2 * i] - expected), std::abs(out[2 * i + 1] - expected)});
+        }
+        EXPECT_LT(worst, 1e-3);
+        mixer.stopAll();
+    }
+}
+
 TEST_F(SoundMixerTest, AChannelEndsOnlyAfterItsLastFrameWasMixed) {
     auto channel = tone->play();
     bool ended = false;

@@ -282,6 +282,16 @@ TEST_F(StageTextTest, ADestroyedFieldGivesTheKeyboardBack) {
     EXPECT_EQ(stage->focus(), nullptr);
 }
 
+TEST_F(StageTextTest, AListenerMayDropTheLastReference) {
+    auto t = make();
+    t->addEventListener(KeyboardEvent::KEY_DOWN, [&t](Event&) { t.reset(); });
+    t->assignFocus();
+    router->keyDown(Keyboard::ENTER, 0);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(stage->numChildren(), 0);
+    EXPECT_EQ(backend->client(), nullptr);
+}
+
 TEST_F(StageTextTest, APressFocusesAndPlacesTheCaret) {
     auto t = make();
     t->setText("abcdef");

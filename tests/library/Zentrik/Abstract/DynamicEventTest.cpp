@@ -7,6 +7,7 @@
 
 #include "library/Ostreva/Abstract/DynamicEvent.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
+#include "library/Zentrik/Abstract/DynamicSound.h"
 #include "library/Zentrik/Abstract/DynamicSprite.h"
 #include "runtime/EventDispatcher.h"
 #include "runtime/Sprite.h"
@@ -46,10 +47,15 @@ TEST(DynamicEventTest, NeitherBubblesNorCancelsAndClonesItsPayload) {
     EXPECT_EQ(typed->param.toString(), "cell");
 }
 
-TEST(DynamicEventTest, NamedPropertiesOfLoaderAndSpriteReadAsAbsentUntilWritten) {
+TEST(DynamicEventTest, NamedPropertiesReadAsAbsentUntilWritten) {
     zentrik::DynamicLoader loader;
     zentrik::DynamicSprite sprite;
+    zentrik::DynamicSound sound;
     EXPECT_TRUE(loader.field("id").isUndefined());
+    EXPECT_TRUE(sound.field("data").isUndefined());
+    EXPECT_FALSE(sound.hasField("data"));
+    sound.setField("data", 0);
+    EXPECT_TRUE(sound.field("data").strictEquals(0));
     EXPECT_FALSE(sprite.hasField("bg"));
     loader.setField("id", 12);
     auto bg = std::make_shared<rt::Sprite>();

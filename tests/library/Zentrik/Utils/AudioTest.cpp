@@ -280,6 +280,10 @@ TEST_F(AudioTest, UnknownLengthNeverReachesPlayback) {
     audio->jumpTo(NAN);
     EXPECT_EQ(playingChannels(), 0u) << "a NaN jump does not restart from 0";
     EXPECT_NEAR(audio->audioPosition(), 600, 1);
+    const int playing = heard.count(Audio::PLAYING);
+    at(200);
+    EXPECT_EQ(heard.count(Audio::PLAYING), playing);
+    EXPECT_FALSE(audio->ticking());
 }
 
 TEST_F(AudioTest, LoopRepeatsUntilAJumpWhichPlaysOnce) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace publish {
+
+// Element texts as the reader takes them, and text made safe to put into XML.
+class XmlText {
+public:
+    // Without white space at either end.
+    static std::string trimmed(std::string_view s);
+    // The trimmed text of the first element at `path` below `node`; empty when there is none.
+    static std::string at(const pugi::xml_node& node, const char* path);
+    // `&`, `<`, `>`, `"` and `'` as entities.
+    static std::string escaped(std::string_view s);
+};
+
+}  // namespace publish
