@@ -34,7 +34,10 @@ bool showsNothing(std::string_view driver) {
 SdlHost::SdlHost(std::shared_ptr<Stage> stage) : SdlHost(std::move(stage), Options{}) {}
 
 SdlHost::SdlHost(std::shared_ptr<Stage> stage, Options options)
-    : Host(stage, Clock::Real), options_(std::move(options)), input_(InputRouter::of(stage)) {}
+    : Host(stage, Clock::Real),
+      options_(std::move(options)),
+      input_(InputRouter::of(stage)),
+      textInput_(std::make_shared<SdlTextInput>(InputRouter::of(stage))) {}
 
 SdlHost::~SdlHost() { close(); }
 
@@ -64,6 +67,8 @@ bool SdlHost::open() {
         return false;
     }
     updateGeometry();
+    TextInputBackend::install(textInput_);
+    textInput_->windowOpened(viewScale_);
     return true;
 }
 
@@ -82,6 +87,7 @@ bool SdlHost::createWindow() {
 }
 
 void SdlHost::close() {
+    if (window_) TextInputBackend::install(nullptr);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -103,6 +109,8 @@ void SdlHost::pollEvents() {
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) quit();
         if (e.type == SDL_WINDOWEVENT) handleWindowEvent(e);
+        // Typed text, and the editing keys of a focused text field, never reach the Back mapping.
+        if (textInput_->handle(e)) continue;
         if (input_.handle(e) == SdlInput::Result::Leave) quit();
     }
 }

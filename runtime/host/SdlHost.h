@@ -5,6 +5,7 @@
 
 #include "runtime/host/Host.h"
 #include "runtime/host/SdlInput.h"
+#include "runtime/text/SdlTextInput.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -62,6 +63,7 @@ private:
     Options options_;
     std::string error_;
     SdlInput input_;
+    std::shared_ptr<SdlTextInput> textInput_;
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
