@@ -35,6 +35,7 @@ void AudioStream::decode(const std::string& path, int rate, double startMs, int 
     AudioDecoder decoder;
     std::string error;
     if (decoder.open(path, rate, error)) {
+        lengthMs_ = decoder.lengthMs();
         if (startMs > 0) decoder.seek(startMs);
         std::vector<float> block;
         for (int pass = 0; pass <= loops; ++pass) {

@@ -32,12 +32,15 @@ public:
     // The decoder has ended and every frame it made has been mixed.
     bool drained() const { return ring_.drained(); }
     int64_t consumedFrames() const { return consumed_.load(); }
+    // The file's length once the decoder has opened it (0 before, or when it cannot tell).
+    double lengthMs() const { return lengthMs_.load(); }
 
 private:
     void decode(const std::string& path, int rate, double startMs, int loops);
 
     AudioRing ring_;
     std::atomic<int64_t> consumed_{0};
+    std::atomic<double> lengthMs_{0};
     std::atomic<float> left_{1};
     std::atomic<float> right_{1};
     std::thread thread_;

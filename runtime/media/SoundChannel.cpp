@@ -19,9 +19,11 @@ double SoundChannel::position() const {
     if (!stream_) return lengthMs_;
     if (playing_) SoundMixer::instance().backend().catchUp();
     double p = startMs_ + double(stream_->consumedFrames()) * 1000.0 / rate_;
-    if (loops_ > 0 && lengthMs_ > 0 && p > lengthMs_) {
-        const double intoPass = std::fmod(p - lengthMs_, lengthMs_);
-        p = intoPass == 0 ? lengthMs_ : intoPass;
+    // A channel started before its sound's length was known learns it from its decoder.
+    const double length = lengthMs_ > 0 ? lengthMs_ : stream_->lengthMs();
+    if (loops_ > 0 && length > 0 && p > length) {
+        const double intoPass = std::fmod(p - length, length);
+        p = intoPass == 0 ? length : intoPass;
     }
     return p;
 }

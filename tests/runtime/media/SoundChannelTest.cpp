@@ -124,6 +124,14 @@ TEST_F(SoundChannelTest, LoopsPlayAgainFromTheStartAndPositionCountsWithinThePas
     EXPECT_EQ(log, std::vector<std::string>{"tone@2750"});
 }
 
+TEST_F(SoundChannelTest, ALoopStartedBeforeTheLengthIsKnownStillCountsWithinThePass) {
+    auto early = std::make_shared<Sound>(test::tone("pcm-early.wav", "pcm_s16le", 1000));
+    auto channel = early->play(0, 1);  // the file is still being checked
+    ASSERT_TRUE(channel);
+    advanceTo(1500);
+    EXPECT_NEAR(channel->position(), 500, 0.03);
+}
+
 TEST_F(SoundChannelTest, AChannelNobodyHoldsPlaysOnAndCompletes) {
     bool ended = false;
     sound(300)->play()->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { ended = true; });
