@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "runtime/EventDispatcher.h"
-#include "runtime/Keyboard.h"
 #include "runtime/Rectangle.h"
 #include "runtime/Scheduler.h"
 #include "runtime/text/CharacterRestriction.h"

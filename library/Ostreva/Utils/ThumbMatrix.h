@@ -114,7 +114,6 @@ public:
     const std::vector<Thumb>& window() const { return filtered_ ? window_ : thumbs_; }
     const std::shared_ptr<rt::Sprite>& thumbContainer() const { return thumbContainer_; }
     bool started() const { return started_; }
-    const rt::Value& params() const { return params_; }
 
     // A thumb's displayed size: its sizeRef child's times the thumb's scale, else its own.
     double thumbWidth(const rt::DisplayObject& thumb) const;
