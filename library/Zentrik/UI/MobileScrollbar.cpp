@@ -11,20 +11,6 @@
 
 namespace zentrik {
 
-namespace {
-
-// The object's bounds in its parent, whatever its own mask leaves visible.
-rt::Rectangle unmaskedBounds(const rt::DisplayObject& object) {
-    const rt::Matrix& m = object.matrix();
-    rt::Rectangle r = m.transformRect(object.contentBounds());
-    if (auto* container = dynamic_cast<const rt::DisplayObjectContainer*>(&object))
-        for (const auto& child : container->children())
-            if (!child->isMask()) r = r.unionWith(child->boundsIn(child->matrix().concat(m)));
-    return r;
-}
-
-}  // namespace
-
 std::shared_ptr<MobileScrollbar> MobileScrollbar::create() { return MovieClip::create<MobileScrollbar>(Key{}); }
 
 // ---------------------------------------------------------------- set-up
@@ -92,8 +78,7 @@ double MobileScrollbar::maskLength() const {
 double MobileScrollbar::contentLength() const {
     auto content = content_.lock();
     if (!content) return 0;
-    const rt::Rectangle r = unmaskedBounds(*content);
-    return horizontal_ ? r.width : r.height;
+    return horizontal_ ? content->width() : content->height();
 }
 
 double MobileScrollbar::getMin() const {

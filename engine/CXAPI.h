@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/PageProperties.h"
+#include "engine/SearchResult.h"
+#include "runtime/MovieClip.h"
+#include "runtime/Value.h"
+
+namespace rt {
+class TextField;
+}
+
+namespace engine {
+
+class Manager;
+class Page;
+
+// Everything a host does with the engine: the engine root is a CXAPI. Root events: "READY",
+// "NEW_PAGE", "REACHED_TARGET" (zentrik::DynamicEvent, param: a page number or a spread's pair),
+// "TRANSITION_STARTED", "ZOOMED", "ZOOM_COMPLETE".
+//
+// Before the first "READY" only setClassAsset, setParam, getParamVar and ready may be called.
+class CXAPI : public rt::MovieClip {
+public:
+    static constexpr const char* READY = "READY";
+    static constexpr const char* NEW_PAGE = "NEW_PAGE";
+    static constexpr const char* REACHED_TARGET = "REACHED_TARGET";
+    static constexpr const char* TRANSITION_STARTED = "TRANSITION_STARTED";
+    static constexpr const char* ZOOMED = "ZOOMED";
+    static constexpr const char* ZOOM_COMPLETE = "ZOOM_COMPLETE";
+
+    explicit CXAPI(rt::Timeline timeline = {});
+
+    // --- navigation: ignored while a zoom holds the engine (param `busy`) and in a one-page book.
+    void nextPage();
+    void prevPage();
+    // A text is converted to a number; an empty or non-numeric one is ignored.
+    void gotoPage(const rt::Value& no, bool quick = false);
+    void showPage(int no);
+    int currentPage() const;
+    void enableNavigation();
+    void disableNavigation();
+    bool navigationEnabled() const;
+    void selectTransition(const std::string& name);
+    void testTransition();
+
+    // --- pages
+    std::shared_ptr<Page> getPage(int no);
+    std::vector<std::shared_ptr<Page>> getDisplayedPages() const;
+    std::optional<int> getClickedPage() const;
+    bool isVisible(int no) const;
+    std::optional<PageProperties> getPageProperties(int no) const;
+    std::shared_ptr<rt::DisplayObject> getPageContent(int no, const std::string& size = "N");
+    void addToPage(int no, const std::shared_ptr<rt::DisplayObject>& mc, const std::string& categoryName = "user",
+                   int index = 999);
+    // `pages`: none or null (the pages on screen), a number, or a list of numbers.
+    void rerender(const rt::Value& pages = {}, bool zoomInRender = true);
+    void pageBrightness(const rt::Value& value);
+    rt::Value getPageBrightness() const;
+
+    // --- config, parameters, classes
+    // The config root's children called `name`; empty before a config arrived.
+    std::vector<pugi::xml_node> getConfigVar(const std::string& name) const;
+    // The first such child takes `value` as its text (appended when none, the others removed).
+    void setConfigVar(const std::string& name, const std::string& value);
+    rt::Value getParamVar(const std::string& name) const;
+    void setParam(const std::string& name, rt::Value value);
+    void setClassAsset(const std::string& className, rt::Value value);
+    bool rtl() const;
+
+    // --- text
+    SearchResult searchText(const std::string& text, int startPage = 0, int maxResults = 5) const;
+    std::string getText(int page, int id, int start, int end) const;
+    std::shared_ptr<rt::DisplayObject> getTLFText(const std::shared_ptr<rt::TextField>& txtField, bool rtl = false) const;
+    std::shared_ptr<rt::DisplayObject> getTLFImage(const std::shared_ptr<rt::TextField>& txtField, bool rtl = false) const;
+
+    // --- size and life
+    void updateSize(double w, double h);
+    bool ready() const;
+    std::shared_ptr<rt::DisplayObject> getBookContainer() const;
+    void dispose();
+
+    Manager* mg = nullptr;
+
+private:
+    bool navigationIgnored() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/page/PageLayer.h"
+#include "engine/page/PageLoadRequest.h"
+#include "library/Zentrik/Utils/TimeOut.h"
+#include "runtime/Bitmap.h"
+#include "runtime/Sprite.h"
+
+namespace zentrik {
+class DynamicLoader;
+}
+
+namespace engine {
+
+// A rectangle of the book that the engine shows (a whole page, or a window cut out of one): its
+// picture in a fixed stack of layers (PageLevel), a cheap cache bitmap for moving pages, a smoothed
+// snapshot of a loaded picture, overlay categories, simple filters and an offset of its content.
+//
+// Make regions with create(): the stack hangs off the region, which needs to be held by a
+// shared_ptr for that.
+class PageCore : public rt::Sprite {
+public:
+    struct Size {
+        double width = 0;
+        double height = 0;
+    };
+
+    template <class Region = PageCore, class... Args>
+    static std::shared_ptr<Region> create(Args&&... args) {
+        auto region = std::make_shared<Region>(std::forward<Args>(args)...);
+        region->construct();
+        return region;
+    }
+
+    PageCore(double w, double h);
+    ~PageCore() override;
+
+    // Loads or makes the picture the request names; returns the preloader shown, or nullptr.
+    std::shared_ptr<rt::DisplayObject> loadPageContent(const PageLoadRequest& request = {});
+    // Puts a picture into the normal ("N") or high-res ("L") layer; the high-res layer is then
+    // stretched to the region, whatever the picture's resolution.
+    void setContent(std::shared_ptr<rt::DisplayObject> rawContent, std::string_view size = "N");
+    // "N": the normal layer, "L": the high-res layer, "overlay": the overlay layer; else nullptr.
+    std::shared_ptr<rt::Sprite> getContent(std::string_view size = "N") const;
+
+    // --- the cache bitmap
+    // Draws the whole stack into an opaque bitmap maxHeight pixels high (red where nothing covers).
+    void precache(double maxHeight = 400);
+    // Shows the cache bitmap in place of the live layers, when cached.
+    void rasterize();
+    void derasterize(bool clearBitmapData = true);
+    bool cached() const;
+    void disposeBitmaps();
+
+    // --- smoothing
+    void smoothenContent(std::string_view size = "N");
+    void unsmoothenContent(std::string_view size = "N");
+    void setAlwaysSmooth(bool value);
+    void smoothenHighRes();
+    void unsmoothenHighRes();
+
+    // --- high resolution
+    void hideHighRes();
+    void hideHighResPreloader();
+    // Undoes a shift and the region's own mask, and sets the high-res layer's visibility.
+    void reset();
+
+    // --- overlays, by category
+    std::shared_ptr<rt::Sprite> applyOverlayContent(const std::shared_ptr<rt::DisplayObject>& item,
+                                                    const std::string& category = "user", int index = 999);
+    void removeOverlayContent(const std::shared_ptr<rt::DisplayObject>& item, const std::string& category);
+    void removeOverlayCategory(const std::string& category);
+
+    // --- filters and offset
+    void blur(double amount);
+    void glow(double amount);
+    void clearFilters();
+    // The part of the picture at (x, y) shows at the region's origin.
+    void shift(double x, double y);
+    void removeFromDisplay();
+
+    // Lets go of every decoded picture (both layers, the snapshot, the cache bitmap); the region
+    // shows what is under its pictures until it loads them again. `state` goes back to "normal".
+    virtual void releasePixels();
+    // Whether a normal or high-res picture, a snapshot or a cache bitmap holds pixels.
+    bool holdsPixels() const;
+
+    // The regions whose cache bitmap holds pixels, in the order they were cached.
+    static const std::vector<std::shared_ptr<PageCore>>& cachedPages() { return cachedPages_; }
+
+    // The first normal content size (after its fit to the region) and the first high-res size.
+    static inline std::optional<Size> nSize;
+    static inline std::optional<Size> lSize;
+
+    double w;
+    double h;
+    int id = -1;
+    std::shared_ptr<rt::Sprite> container;  // the only direct child; holds `content` or the cache bitmap
+    std::shared_ptr<rt::Sprite> content;    // the layer stack
+    std::shared_ptr<PageLayer> mc;
+    std::shared_ptr<PageLayer> mcHigh;
+    std::shared_ptr<rt::Sprite> overlayMC;
+    std::shared_ptr<rt::Bitmap> flattenedContent;
+    std::shared_ptr<rt::Sprite> pageMask;
+    std::shared_ptr<rt::Sprite> brightnessMC;
+    // The preloaders of the latest normal and high-res load.
+    std::shared_ptr<rt::DisplayObject> preloader;
+    std::shared_ptr<rt::DisplayObject> highPreloader;
+    // "normal", "loading" (a load started), "loaded" (the normal picture arrived).
+    std::string state = "normal";
+    bool smooth = false;
+    // The loader of the latest file load, normal or high-res.
+    std::shared_ptr<zentrik::DynamicLoader> currentLoader;
+    std::string pageType = "bitmap";   // or "vector"
+    std::string lPageType = "bitmap";  // or "vector"
+    std::string remoteFolder;
+
+protected:
+    // Called once by create(), when the region is held by a shared_ptr.
+    virtual void construct();
+    // Puts `child` at position `level` when the stack holds more than `level` children, else on top.
+    void addToContent(const std::shared_ptr<rt::DisplayObject>& child, int level = 0);
+    void applyPageMask();
+    bool viewSuitableForHighRes() const;
+    // Starts loading a file for the request; the loader becomes currentLoader.
+    std::shared_ptr<zentrik::DynamicLoader> loadFile(const PageLoadRequest& request);
+    // Gets rid of the preloader this region shows now.
+    void dropPreloader();
+    void releaseLayer(PageLayer& layer);
+    static void forgetCached(const PageCore& region);
+
+    bool alwaysSmooth_ = false;
+    static inline std::vector<std::shared_ptr<PageCore>> cachedPages_;
+
+private:
+    std::shared_ptr<rt::DisplayObject> showPreloader(const PageLoadRequest& request);
+    void fitPreloader(rt::DisplayObject& shown) const;
+    void showProgress(double loaded, double total);
+    std::shared_ptr<PageCore> self() { return std::static_pointer_cast<PageCore>(sharedObject()); }
+    std::shared_ptr<PageLayer> layerFor(std::string_view size) const;
+
+    std::shared_ptr<rt::DisplayObject> preloader_;  // the one shown now
+    std::map<std::string, std::shared_ptr<rt::Sprite>, std::less<>> overlayCategories_;
+    zentrik::TimeOut delayTimer_;
+};
+
+}  // namespace engine
