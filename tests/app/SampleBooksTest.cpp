@@ -56,7 +56,7 @@ public:
              << page + number(root, "pagesOffset");
         std::string stem = name.str();
         for (const pugi::xml_node& e : root.first_element_by_path("content/exceptions").children("page"))
-            if (number(e, "no") == page && !text(e, "filename").empty()) stem = text(e, "filename");
+            if (number(e, "no") == page) stem = text(e, "filename").empty() ? name.str() : text(e, "filename");
         return stem + "." + text(root, "content/attr/ext");
     }
     std::vector<pugi::xml_node> items(const char* kind) const {
