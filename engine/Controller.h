@@ -30,8 +30,9 @@ public:
     Controller();
     ~Controller();
 
-    // (Re)start on the current config: the configured transition at config `firstPage`.
-    void start();
+    // (Re)start on the current config: the configured transition at config `firstPage`. False when
+    // no transition could be made (logged).
+    bool start();
     // Ends the hosted transition and starts `name` at the current page.
     void switchTransition(const std::string& name);
     void endTransition();
@@ -81,7 +82,7 @@ public:
     std::shared_ptr<TransitionUI> transition;
 
 private:
-    void startTransition(const std::string& name);
+    bool startTransition(const std::string& name);
     // The name to make: `name` when defined, else the fallback (logged); empty when none exists.
     std::string resolveTransition(const std::string& name) const;
     void onNewPage(const rt::Value& param);

@@ -6,7 +6,6 @@ namespace engine {
 
 CorvadexV2::CorvadexV2(rt::Timeline timeline) : CXAPI(std::move(timeline)) {
     corvadexV2 = this;
-    mg = &Manager::getInstance();
 }
 
 CorvadexV2::~CorvadexV2() {

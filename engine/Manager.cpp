@@ -253,8 +253,7 @@ void Manager::step1(int subStep) {
             loadConfig();
             break;
         case 3:
-            controller->start();
-            step1(4);
+            if (controller->start()) step1(4);  // else the controller logged why no page can show
             break;
         default:
             ready = true;

@@ -132,9 +132,7 @@ BookBuilder::Summary BookBuilder::build(const fs::path& sourceFolder, const fs::
     const BookSource source(sourceFolder);
     const fs::path configFile = sourceFolder / "config.xml";
     pugi::xml_document config;
-    if (const pugi::xml_parse_result parsed = config.load_file(configFile.c_str()); !parsed)
-        throw std::runtime_error(configFile.string() + ": offset " + std::to_string(parsed.offset) + ": " +
-                                 parsed.description());
+    XmlText::parse(config, FileIO::read(configFile), configFile.string());
     const BookLayout layout(config.document_element());
     if (size_t(layout.pages()) != source.pages().size())
         throw std::runtime_error(configFile.string() + ": <pages> is " + std::to_string(layout.pages()) + " but " +

@@ -102,8 +102,7 @@ BookSource::BookSource(const fs::path& folder) : folder_(folder) {
     const std::string label = manifest.string();
     const std::string xml = FileIO::read(manifest);
     pugi::xml_document doc;
-    if (const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size()); !parsed)
-        throw std::runtime_error(label + ": offset " + std::to_string(parsed.offset) + ": " + parsed.description());
+    XmlText::parse(doc, xml, label);
     const pugi::xml_node root = doc.child("book");
     if (!root) throw std::runtime_error(label + ": the root element must be <book>");
     const Element book(root, label, {"template", "thumbHeight"});

@@ -1,5 +1,7 @@
 #include "app/publish/XmlText.h"
 
+#include <stdexcept>
+
 namespace publish {
 
 std::string XmlText::trimmed(std::string_view s) {
@@ -11,6 +13,12 @@ std::string XmlText::trimmed(std::string_view s) {
 
 std::string XmlText::at(const pugi::xml_node& node, const char* path) {
     return trimmed(node.first_element_by_path(path).child_value());
+}
+
+void XmlText::parse(pugi::xml_document& doc, std::string_view xml, const std::string& label) {
+    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
+    if (!parsed) throw std::runtime_error(label + ": offset " + std::to_string(parsed.offset) + ": " + parsed.description());
+    if (!doc.document_element()) throw std::runtime_error(label + ": no root element");
 }
 
 std::string XmlText::escaped(std::string_view s) {

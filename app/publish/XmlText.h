@@ -14,6 +14,9 @@ public:
     static std::string trimmed(std::string_view s);
     // The trimmed text of the first element at `path` below `node`; empty when there is none.
     static std::string at(const pugi::xml_node& node, const char* path);
+    // Parses `xml` into `doc`; throws std::runtime_error, naming `label` and where, when it is not
+    // well-formed or has no root element.
+    static void parse(pugi::xml_document& doc, std::string_view xml, const std::string& label);
     // `&`, `<`, `>`, `"` and `'` as entities.
     static std::string escaped(std::string_view s);
 };

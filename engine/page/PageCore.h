@@ -131,7 +131,17 @@ protected:
     void applyPageMask();
     bool viewSuitableForHighRes() const;
     // Starts loading a file for the request; the loader becomes currentLoader.
-    std::shared_ptr<zentrik::DynamicLoader> loadFile(const PageLoadRequest& request);
+    void loadFile(const PageLoadRequest& request);
+    // Told of every file load as it is queued or started.
+    virtual void fileLoadStarted(const PageLoadRequest& /*request*/,
+                                 const std::shared_ptr<zentrik::DynamicLoader>& /*loader*/) {}
+    // A load request waits out its preloader's delay.
+    bool delayedLoadPending() const { return delayTimer_.pending(); }
+    void cancelDelayedLoad() { delayTimer_.kill(); }
+    // The bitmap an object shows: the object itself, or a loader's content; else nullptr.
+    static std::shared_ptr<rt::Bitmap> bitmapOf(const std::shared_ptr<rt::DisplayObject>& object);
+    static void disposePixels(const std::shared_ptr<rt::Bitmap>& bitmap);
+    static void takeOff(const std::shared_ptr<rt::DisplayObject>& object);
     // Gets rid of the preloader this region shows now.
     void dropPreloader();
     void releaseLayer(PageLayer& layer);

@@ -1,0 +1,52 @@
+#include "engine/page/PageFileName.h"
+
+#include <algorithm>
+
+#include "library/Func.h"
+
+namespace engine {
+
+std::string PageFileName::fileName(const PageProperties& prop, const std::string& exceptionFilename) {
+    if (!exceptionFilename.empty()) return exceptionFilename;
+    const int number = prop.page + prop.pagesOffset;
+    std::string fill;
+    if (prop.zeroPad && *prop.zeroPad > 0) {
+        // NaN digits (numbers below -9) give no fill.
+        const double zeros = *prop.zeroPad - lib::Func::noOfDigits(number);
+        if (zeros > 0) fill.assign(size_t(zeros), '0');
+    }
+    return prop.pattern + fill + std::to_string(number);
+}
+
+std::string PageFileName::dataFolder(const std::string& dataPath, const std::string& remoteFolder) {
+    if (!remoteFolder.empty()) return remoteFolder + "/data";
+    return dataPath + "data";
+}
+
+std::optional<std::string> PageFileName::path(const PageProperties& prop, const std::string& exceptionFilename,
+                                              const std::string& dataPath, std::string_view size,
+                                              std::string* refused) {
+    if (size != "N" && size != "L" && size != "V") return std::nullopt;
+    const std::string name = fileName(prop, exceptionFilename);
+    for (const std::string* piece : {&prop.remoteFolder, &name, &prop.ext}) {
+        if (staysInside(*piece)) continue;
+        if (refused) *refused = *piece;
+        return std::nullopt;
+    }
+    return dataFolder(dataPath, prop.remoteFolder) + "/" + std::string(size) + "/" + name + "." + prop.ext;
+}
+
+bool PageFileName::staysInside(std::string_view piece) {
+    if (piece.starts_with('/')) return false;
+    for (char c : piece)
+        if (c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+    size_t start = 0;
+    while (start <= piece.size()) {
+        const size_t end = std::min(piece.find('/', start), piece.size());
+        if (piece.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace engine

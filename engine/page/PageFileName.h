@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/PageProperties.h"
+
+namespace engine {
+
+// How a page's files are named: <data folder>/<N|L|V>/<pattern><zero fill><number>.<ext>, where the
+// data folder is "data" under the data path, or `remoteFolder` + "/data" when the config names one,
+// and an exception's file name replaces the whole name. Names that would leave the book's folder
+// are refused.
+class PageFileName {
+public:
+    // The name without folder or extension.
+    static std::string fileName(const PageProperties& prop, const std::string& exceptionFilename);
+    static std::string dataFolder(const std::string& dataPath, const std::string& remoteFolder);
+    // The path of the page's file of `size` ("N", "L", "V"); none for another size, or when the
+    // remote folder, the name or the extension would leave the book's folder (`refused` then tells
+    // which part).
+    static std::optional<std::string> path(const PageProperties& prop, const std::string& exceptionFilename,
+                                           const std::string& dataPath, std::string_view size,
+                                           std::string* refused = nullptr);
+    // A piece joined under a folder stays inside it: not absolute (no leading "/", no scheme or
+    // drive with ":"), no ".." segment, no backslash, no control character.
+    static bool staysInside(std::string_view piece);
+};
+
+}  // namespace engine
