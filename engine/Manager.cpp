@@ -120,8 +120,9 @@ std::shared_ptr<pugi::xml_document> Manager::configXML() { return parameters().c
 std::string Manager::config(std::string_view name) {
     auto doc = configXML();
     if (!doc) return "";
+    const std::string key(name);  // pugixml compares against the pointer while it iterates
     std::vector<pugi::xml_node> found;
-    for (pugi::xml_node child : doc->document_element().children(std::string(name).c_str())) found.push_back(child);
+    for (pugi::xml_node child : doc->document_element().children(key.c_str())) found.push_back(child);
     if (found.size() == 1 && !hasElementChildren(found[0])) return textOf(found[0]);
     std::string out;
     for (size_t i = 0; i < found.size(); ++i) out += (i ? "\n" : "") + xmlOf(found[i]);

@@ -65,6 +65,8 @@ public:
     static std::shared_ptr<Page> getPage(int no);
     // Pages by number; numbers not asked for yet are nullptr.
     static const std::vector<std::shared_ptr<Page>>& pages() { return pages_; }
+    // The made page of that number as it is (nothing is asked of it), or nullptr.
+    static std::shared_ptr<Page> madePage(int no);
     static bool isVisible(const Page& page);
     // The first page on screen under the pointer, else nullptr.
     static std::shared_ptr<Page> getClickedPage();

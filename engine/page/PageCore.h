@@ -36,7 +36,7 @@ public:
     template <class Region = PageCore, class... Args>
     static std::shared_ptr<Region> create(Args&&... args) {
         auto region = std::make_shared<Region>(std::forward<Args>(args)...);
-        region->construct();
+        static_cast<PageCore&>(*region).construct();
         return region;
     }
 

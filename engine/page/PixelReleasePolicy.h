@@ -9,7 +9,8 @@ class PixelReleasePolicy {
 public:
     static constexpr int kDefaultSpreadsKept = 3;
 
-    explicit PixelReleasePolicy(int spreadsKept = kDefaultSpreadsKept) : spreadsKept_(spreadsKept) {}
+    PixelReleasePolicy() = default;
+    explicit PixelReleasePolicy(int spreadsKept) : spreadsKept_(spreadsKept) {}
 
     // The spread of the two-page view that holds `page`: page 0 alone, then [1, 2], [3, 4], ...
     static int spreadOf(int page);
@@ -19,7 +20,7 @@ public:
     void setSpreadsKept(int spreads) { spreadsKept_ = spreads < 0 ? 0 : spreads; }
 
 private:
-    int spreadsKept_;
+    int spreadsKept_ = kDefaultSpreadsKept;
 };
 
 }  // namespace engine

@@ -1,0 +1,189 @@
+#include "engine/CXAPI.h"
+
+#include <algorithm>
+
+#include "engine/Controller.h"
+#include "engine/Disabler.h"
+#include "engine/GUI.h"
+#include "engine/Manager.h"
+#include "engine/content/ContentRenderer.h"
+#include "engine/page/Page.h"
+
+namespace engine {
+
+namespace {
+
+Manager& manager() { return Manager::getInstance(); }
+
+Controller* controller() { return manager().controller.get(); }
+
+}  // namespace
+
+CXAPI::CXAPI(rt::Timeline timeline) : rt::MovieClip(std::move(timeline)), mg(&Manager::getInstance()) {}
+
+bool CXAPI::navigationIgnored() const { return !controller() || manager().param("busy").toBoolean(); }
+
+// --- navigation
+
+void CXAPI::nextPage() {
+    if (!navigationIgnored()) controller()->nextPage();
+}
+
+void CXAPI::prevPage() {
+    if (!navigationIgnored()) controller()->prevPage();
+}
+
+void CXAPI::gotoPage(const rt::Value& no, bool quick) {
+    if (!navigationIgnored()) controller()->gotoPage(no, quick);
+}
+
+void CXAPI::showPage(int no) {
+    if (!navigationIgnored()) controller()->showPage(no);
+}
+
+int CXAPI::currentPage() const { return Page::currentPage().value_or(0); }
+
+void CXAPI::enableNavigation() {
+    if (manager().disabler) manager().disabler->enableNavigation();
+}
+
+void CXAPI::disableNavigation() {
+    if (manager().disabler) manager().disabler->disableNavigation();
+}
+
+bool CXAPI::navigationEnabled() const { return !manager().disabler || manager().disabler->enabled; }
+
+void CXAPI::selectTransition(const std::string& name) {
+    if (controller()) controller()->switchTransition(name);
+}
+
+void CXAPI::testTransition() { selectTransition("PageSlide"); }
+
+// --- pages
+
+std::shared_ptr<Page> CXAPI::getPage(int no) { return Page::getPage(no); }
+
+std::vector<std::shared_ptr<Page>> CXAPI::getDisplayedPages() const { return Page::displayedPages; }
+
+std::optional<int> CXAPI::getClickedPage() const {
+    if (!controller()) return std::nullopt;
+    for (const auto& page : Page::displayedPages)
+        if (controller()->isMouseInsidePage(page)) return page->id;
+    return std::nullopt;
+}
+
+bool CXAPI::isVisible(int no) const {
+    return std::any_of(Page::displayedPages.begin(), Page::displayedPages.end(),
+                       [no](const auto& page) { return page && page->id == no; });
+}
+
+std::optional<PageProperties> CXAPI::getPageProperties(int no) const {
+    auto page = Page::getPage(no);
+    if (!page) return std::nullopt;
+    return page->getProperties();
+}
+
+std::shared_ptr<rt::DisplayObject> CXAPI::getPageContent(int no, const std::string& size) {
+    auto page = Page::getPage(no);
+    if (!page) return nullptr;
+    auto layer = std::dynamic_pointer_cast<PageLayer>(page->getContent(size));
+    return layer ? layer->rawContent : nullptr;
+}
+
+void CXAPI::addToPage(int no, const std::shared_ptr<rt::DisplayObject>& mc, const std::string& categoryName,
+                      int index) {
+    if (auto page = Page::getPage(no)) page->applyOverlayContent(mc, categoryName, index);
+}
+
+void CXAPI::rerender(const rt::Value& pages, bool zoomInRender) {
+    std::vector<int> numbers;
+    if (pages.isNullish()) {
+        for (const auto& page : Page::displayedPages) numbers.push_back(page->id);
+    } else if (auto list = pages.arrayRef()) {
+        for (const rt::Value& n : *list) numbers.push_back(rt::toIntSafe(n.toNumber(), -1));
+    } else {
+        numbers.push_back(rt::toIntSafe(pages.toNumber(), -1));
+    }
+    for (int no : numbers) {
+        auto page = Page::getPage(no);  // nothing for numbers outside the book
+        if (!page) continue;
+        if (zoomInRender)
+            page->zoomIn();
+        else
+            page->zoomOut();
+    }
+}
+
+void CXAPI::pageBrightness(const rt::Value& value) {
+    if (!value.isNullish() && controller()) controller()->changeBrightness(value);
+}
+
+rt::Value CXAPI::getPageBrightness() const { return controller() ? controller()->getPageBrightness() : rt::Value(); }
+
+// --- config, parameters, classes
+
+std::vector<pugi::xml_node> CXAPI::getConfigVar(const std::string& name) const {
+    std::vector<pugi::xml_node> out;
+    if (auto doc = manager().configXML())
+        for (pugi::xml_node child : doc->document_element().children(name.c_str())) out.push_back(child);
+    return out;
+}
+
+void CXAPI::setConfigVar(const std::string& name, const std::string& value) {
+    auto doc = manager().configXML();
+    if (!doc) return;
+    pugi::xml_node root = doc->document_element();
+    pugi::xml_node first = root.child(name.c_str());
+    if (!first) first = root.append_child(name.c_str());
+    while (pugi::xml_node extra = first.next_sibling(name.c_str())) root.remove_child(extra);
+    while (pugi::xml_node child = first.first_child()) first.remove_child(child);
+    first.append_child(pugi::node_pcdata).set_value(value.c_str());
+}
+
+rt::Value CXAPI::getParamVar(const std::string& name) const { return manager().param(name); }
+
+void CXAPI::setParam(const std::string& name, rt::Value value) { manager().param(name, std::move(value)); }
+
+void CXAPI::setClassAsset(const std::string& className, rt::Value value) {
+    manager().addClassAsset(className, std::move(value));
+}
+
+bool CXAPI::rtl() const { return manager().rtl(); }
+
+// --- text
+
+SearchResult CXAPI::searchText(const std::string& text, int startPage, int maxResults) const {
+    return controller() ? controller()->search(text, startPage, maxResults) : SearchResult{};
+}
+
+std::string CXAPI::getText(int page, int id, int start, int end) const {
+    return controller() ? controller()->getText(page, id, start, end) : "";
+}
+
+std::shared_ptr<rt::DisplayObject> CXAPI::getTLFText(const std::shared_ptr<rt::TextField>& txtField, bool rtl) const {
+    auto renderer = manager().contentRenderer();
+    return renderer ? renderer->getTLFText(txtField, rtl) : nullptr;
+}
+
+std::shared_ptr<rt::DisplayObject> CXAPI::getTLFImage(const std::shared_ptr<rt::TextField>& txtField, bool rtl) const {
+    auto renderer = manager().contentRenderer();
+    return renderer ? renderer->getTLFImage(txtField, rtl) : nullptr;
+}
+
+// --- size and life
+
+void CXAPI::updateSize(double w, double h) {
+    if (manager().gui) manager().gui->updateSize(w, h);
+}
+
+bool CXAPI::ready() const { return manager().ready; }
+
+std::shared_ptr<rt::DisplayObject> CXAPI::getBookContainer() const {
+    return manager().param("bookContainer").displayObject();
+}
+
+void CXAPI::dispose() {
+    if (controller()) controller()->dispose();
+}
+
+}  // namespace engine
