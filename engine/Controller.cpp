@@ -163,6 +163,7 @@ bool Controller::startTransition(const std::string& name) {
 
 void Controller::onNewPage(const rt::Value& param) {
     const std::vector<int> shown = pageNumbers(param);
+    if (shown.empty()) return;  // an empty spread names no page
     Page::setCurrentPage(shown.front());
     cancelPageLoads(shown);
     updateInteractionStack(shown);
@@ -172,10 +173,10 @@ void Controller::onNewPage(const rt::Value& param) {
 }
 
 void Controller::onTargetReached(const rt::Value& param) {
-    const int current = pageNumbers(param).front();
+    const std::vector<int> shown = pageNumbers(param);
     auto root = mg().root();
-    if (!root) return;
-    root->rerender(current, false);
+    if (shown.empty() || !root) return;
+    root->rerender(shown.front(), false);
     root->dispatchEvent(zentrik::DynamicEvent(CXAPI::REACHED_TARGET, param));
 }
 

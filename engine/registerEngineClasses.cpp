@@ -1,12 +1,15 @@
 #include "engine/registerEngineClasses.h"
 
 #include "engine/CorvadexV2.h"
+#include "engine/transitions/PageSlide.h"
+#include "engine/transitions/Transition.h"
 #include "runtime/modules/ClassRegistry.h"
 
 namespace engine {
 
 void registerEngineClasses() {
     rt::ClassRegistry::instance().defineCodeEntry(CorvadexV2::CODE_ENTRY, rt::ClassRegistry::factoryOf<CorvadexV2>());
+    Transition::define("PageSlide", [] { return std::make_shared<PageSlide>(); });
 }
 
 }  // namespace engine

@@ -150,6 +150,9 @@ TEST_F(ControllerTest, ASpreadIsAnnouncedAsTheSameList) {
         ASSERT_TRUE(p.isArray());
         EXPECT_EQ("5,6", p.toString());
     }
+    transition().arrive(rt::Value::array());
+    EXPECT_EQ(2u, params.size()) << "an empty list names no page";
+    EXPECT_EQ(5, root->currentPage());
 }
 
 TEST_F(ControllerTest, ListenOnceHearsOneArrival) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Controller.h"
+#include "engine/transitions/PageSlide.h"
 #include "runtime/modules/ModuleLoader.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -26,7 +28,7 @@ TEST_F(CorvadexV2Test, TheEngineModuleRootIsMadeByItsCodeEntry) {
     EXPECT_TRUE(engineRoot->field("disableDrag").toBoolean());
     result.root.reset();
     engineRoot.reset();
-    EXPECT_EQ(root.get(), CorvadexV2::corvadexV2) << "the fixture's root is the one left";
+    EXPECT_EQ(nullptr, CorvadexV2::corvadexV2) << "no dangling instance";
 }
 
 TEST_F(CorvadexV2Test, DebugAddsACopyForEachRepeatedName) {
@@ -67,6 +69,30 @@ TEST_F(CorvadexV2Test, AnIOSStartLooksClassesUpInTheEngineModulesDomain) {
     EXPECT_TRUE(mg().getClass("DebugPage"));
     EXPECT_TRUE(mg().getClass("PageBG")) << "the asset library loads into that domain";
     EXPECT_FALSE(mg().param("alwaysSmooth").toBoolean());
+}
+
+// The whole engine with its built slide: a book named "PageFlip" still opens, and a page turn
+// announces its start, then the page, then the arrival.
+TEST_F(CorvadexV2Test, TheRegisteredSlideRunsTheBook) {
+    registerEngineClasses();
+    TempBook book("basic");
+    std::string xml = readFile(book.file("config.xml"));
+    xml.replace(xml.find("PageSlide"), 9, "PageFlip");
+    book.writeStoredConfig(xml);
+    ASSERT_TRUE(startEngine(options(book)));
+    EXPECT_TRUE(logged("transition \"PageFlip\" is not built in; using PageSlide"));
+    ASSERT_NE(nullptr, std::dynamic_pointer_cast<PageSlide>(mg().controller->transition));
+    EXPECT_EQ(1u, root->getDisplayedPages().size());
+    EXPECT_EQ(2, root->getDisplayedPages().front()->id);
+
+    const size_t from = journal->size();
+    root->nextPage();
+    rt::Scheduler::instance().advance(1000);
+    std::vector<std::string> events;
+    for (const std::string& e : since(from))
+        if (e.find('_') != std::string::npos || e == "READY") events.push_back(e);
+    EXPECT_EQ((std::vector<std::string>{"TRANSITION_STARTED", "NEW_PAGE 3", "REACHED_TARGET 3"}), events);
+    EXPECT_EQ(3, root->currentPage());
 }
 
 }  // namespace

@@ -1,0 +1,410 @@
+#include "engine/page/Page.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Params.h"
+#include "engine/page/PageLevel.h"
+#include "library/Zentrik/Abstract/DynamicLoader.h"
+#include "library/Zentrik/Utils/SequentialLoader.h"
+#include "runtime/Bitmap.h"
+#include "runtime/BitmapData.h"
+#include "runtime/filters/ConvolutionFilter.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/PageTestSupport.h"
+
+namespace engine::test {
+namespace {
+
+class PageTest : public PageFixture {
+protected:
+    std::shared_ptr<Page> make(PageProperties p) {
+        auto page = Page::make(std::move(p));
+        holder->addChild(page);
+        return page;
+    }
+    // Makes page `no` and waits for its normal picture.
+    std::shared_ptr<Page> loaded(PageProperties p) {
+        auto page = make(std::move(p));
+        auto arrived = count(*page, Page::LOADED_N);
+        EXPECT_TRUE(pumpUntil([&] { return *arrived > 0; })) << "page " << page->id;
+        return page;
+    }
+    static std::shared_ptr<rt::Bitmap> pictureOf(const PageLayer& layer) {
+        auto loader = std::dynamic_pointer_cast<rt::Loader>(layer.rawContent);
+        return loader ? std::dynamic_pointer_cast<rt::Bitmap>(loader->content()) : nullptr;
+    }
+    // The shared store that hook "getSharedOb" gives the engine.
+    rt::Value useStore() {
+        rt::Value store = rt::ValueObject{{"data", rt::Value::object()}};
+        store.set("flush", rt::ValueFunction([this](const rt::ValueArray&) {
+                      ++flushes;
+                      return rt::Value();
+                  }));
+        rt::Value hooksObject = rt::ValueObject{};
+        hooksObject.set("getSharedObHook", rt::ValueFunction([store](const rt::ValueArray&) { return store; }));
+        mg().options = rt::ValueObject{{"hooksClass", hooksObject}};
+        return store;
+    }
+    int flushes = 0;
+};
+
+TEST_F(PageTest, StackReadsMaskBackgroundPicturesRendererPreloaderOverlayDimming) {
+    auto renderer = std::make_shared<FakeRenderer>();
+    mg().parameters().contentRenderer = renderer;
+    pugi::xml_document config;
+    config.load_string("<page><no>2</no><btn/></page>");
+    PageProperties p = props(2);
+    p.interaction = config.first_child();
+    auto page = make(p);
+    page->changeBrightness(0.2);
+
+    const auto& stack = page->content;
+    ASSERT_EQ(8, stack->numChildren());
+    EXPECT_EQ(page->pageMask, stack->getChildAt(0));
+    EXPECT_EQ(page->pageMask, stack->mask());
+    EXPECT_EQ(stack->getChildAt(1)->getBounds(stack.get()).width, 600) << "the background fills the page";
+    EXPECT_EQ(page->mc, stack->getChildAt(2));
+    EXPECT_EQ(page->mcHigh, stack->getChildAt(3));
+    EXPECT_EQ(page->pageInter, stack->getChildAt(4));
+    EXPECT_EQ(page->preloader, stack->getChildAt(5)) << "the desktop preloader, under the overlay";
+    EXPECT_EQ(page->overlayMC, stack->getChildAt(6));
+    EXPECT_EQ(page->brightnessMC, stack->getChildAt(7));
+    EXPECT_EQ((std::vector<std::string>{"start 2"}), *renderer->journal);
+}
+
+TEST_F(PageTest, NormalFileLoadsThroughTheQueueSharpenedAndFadesIn) {
+    writeNormalFiles(3);
+    auto page = make(props(2));
+    ASSERT_TRUE(page->normalLoader());
+    EXPECT_EQ(page->normalLoader(), page->currentLoader);
+    EXPECT_TRUE(Page::pageLoader->inQueue(page->normalLoader()));
+    EXPECT_EQ("loading", page->state);
+    ASSERT_TRUE(page->preloader) << "desktop pages show the library's normal preloader";
+    EXPECT_EQ(Page::pages().at(2), page);
+    EXPECT_FALSE(Page::getPageSizes().N);
+
+    auto arrived = count(*page, Page::LOADED_N);
+    ASSERT_TRUE(pumpUntil([&] { return *arrived > 0; }));
+    const double arrival = rt::Scheduler::instance().now();
+    EXPECT_EQ(1, *arrived);
+    EXPECT_EQ("loaded", page->state);
+    EXPECT_EQ(page->normalLoader(), page->mc->rawContent);
+    EXPECT_EQ(page->mc, page->mc->rawContent->parent());
+    auto picture = pictureOf(*page->mc);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->smoothing());
+    ASSERT_EQ(1u, picture->filters().size());
+    auto sharpen = std::dynamic_pointer_cast<rt::ConvolutionFilter>(picture->filters()[0]);
+    ASSERT_TRUE(sharpen);
+    EXPECT_NEAR(1.32, sharpen->matrix[4], 1e-12);
+    EXPECT_EQ(nullptr, page->preloader);
+    ASSERT_TRUE(Page::getPageSizes().N);
+    EXPECT_DOUBLE_EQ(600, Page::getPageSizes().N->width);
+    EXPECT_DOUBLE_EQ(800, Page::getPageSizes().N->height);
+    EXPECT_FALSE(Page::getPageSizes().L);
+
+    // The fade: 0 at the arrival, 1 after 0.5 s, and then the log says the view does not suit
+    // high resolution.
+    EXPECT_LT(page->mc->alpha(), 0.5);
+    EXPECT_FALSE(logged("false"));
+    pumpUntil([&] { return rt::Scheduler::instance().now() >= arrival + 550; });
+    EXPECT_DOUBLE_EQ(1, page->mc->alpha());
+    EXPECT_TRUE(logged("false"));
+    EXPECT_EQ(page->mc->rawContent, page->mc->getChildAt(page->mc->numChildren() - 1));
+}
+
+TEST_F(PageTest, PicturesOffByTwoPixelsOrMoreAreFittedToThePage) {
+    struct Case {
+        int w, h;
+        double shownW, shownH;
+    };
+    const Case cases[] = {{601, 799, 601, 799}, {602, 800, 600, 800}, {1200, 1600, 600, 800}, {600, 798, 600, 800}};
+    for (int i = 0; i < 4; ++i) writePicture(fileOf("N", i), cases[i].w, cases[i].h);
+    for (int i = 0; i < 4; ++i) {
+        auto page = loaded(props(i));
+        EXPECT_DOUBLE_EQ(cases[i].shownW, page->mc->rawContent->width()) << cases[i].w << " x " << cases[i].h;
+        EXPECT_DOUBLE_EQ(cases[i].shownH, page->mc->rawContent->height()) << cases[i].w << " x " << cases[i].h;
+    }
+    EXPECT_DOUBLE_EQ(601, Page::getPageSizes().N->width) << "the first arrival's size is kept";
+}
+
+TEST_F(PageTest, MobilePagesShowNoPreloaderAndTakeThePictureAtOnce) {
+    mg().mobile = true;
+    writeNormalFiles(1);
+    auto page = make(props(0));
+    EXPECT_EQ(nullptr, page->preloader);
+    auto arrived = count(*page, Page::LOADED_N);
+    ASSERT_TRUE(pumpUntil([&] { return *arrived > 0; }));
+    EXPECT_DOUBLE_EQ(1, page->mc->alpha());
+    EXPECT_TRUE(logged("false")) << "the completion step runs at once";
+}
+
+TEST_F(PageTest, FailedLoadLeavesThePlaceEmptyAndLoadsAgainWhenAskedFor) {
+    auto page = make(props(0));
+    auto first = page->normalLoader();
+    auto arrived = count(*page, Page::LOADED_N);
+    ASSERT_TRUE(pumpUntil([&] { return !Page::pageLoader->inQueue(first); }));
+    EXPECT_EQ(0, *arrived);
+    EXPECT_EQ("loading", page->state);
+    EXPECT_EQ(0, page->mc->numChildren());
+    EXPECT_EQ(nullptr, page->preloader ? page->preloader->parent() : nullptr) << "the preloader went";
+
+    writeNormalFiles(1);
+    EXPECT_EQ(page, Page::getPage(0));
+    ASSERT_NE(first, page->normalLoader()) << "asking for the page queued its file again";
+    ASSERT_TRUE(pumpUntil([&] { return *arrived > 0; }));
+    EXPECT_EQ("loaded", page->state);
+    EXPECT_EQ(page, Page::getPage(0));
+    EXPECT_EQ(1, *arrived) << "a loaded page is not loaded again";
+}
+
+TEST_F(PageTest, HighResLoadsOneSecondAfterTheRequestOnDesktopAndCoversThePage) {
+    writeNormalFiles(1);
+    writePicture(fileOf("L", 0), 1200, 1600);
+    auto page = loaded(props(0));
+    const auto normal = page->normalLoader();
+    auto highArrived = count(*page, Page::LOADED_H);
+
+    const double requested = rt::Scheduler::instance().now();
+    page->loadHighRes();
+    ASSERT_TRUE(page->highPreloader) << "the library's high-res preloader shows at once";
+    EXPECT_EQ(page->content, page->highPreloader->parent());
+    EXPECT_EQ(nullptr, page->highLoader());
+    page->loadHighRes();  // a second request while the first waits is the same request
+    rt::Scheduler::instance().advance(999);
+    EXPECT_EQ(nullptr, page->highLoader());
+    rt::Scheduler::instance().advance(1);
+    ASSERT_TRUE(page->highLoader());
+    const auto high = page->highLoader();
+    EXPECT_DOUBLE_EQ(requested + 1000, rt::Scheduler::instance().now());
+    page->loadHighRes();
+    EXPECT_EQ(high, page->highLoader()) << "nor does a request while it loads queue it again";
+    EXPECT_EQ("loaded", page->state) << "the state follows the normal picture";
+    page->showContent();
+    EXPECT_EQ(normal, page->normalLoader()) << "the normal file is not queued again";
+    EXPECT_EQ(nullptr, Page::pageLoader->currentLoader());
+
+    ASSERT_TRUE(pumpUntil([&] { return *highArrived > 0; }));
+    EXPECT_EQ(1, *highArrived);
+    EXPECT_EQ(high, page->mcHigh->rawContent);
+    EXPECT_EQ(1, page->mcHigh->numChildren());
+    EXPECT_TRUE(page->mcHigh->visible());
+    EXPECT_DOUBLE_EQ(600, page->mcHigh->width());
+    EXPECT_DOUBLE_EQ(800, page->mcHigh->height());
+    EXPECT_TRUE(pictureOf(*page->mcHigh)->smoothing());
+    ASSERT_TRUE(Page::getPageSizes().L);
+    EXPECT_DOUBLE_EQ(1200, Page::getPageSizes().L->width);
+    EXPECT_DOUBLE_EQ(1600, Page::getPageSizes().L->height);
+    pumpFor(350);
+    EXPECT_EQ(nullptr, page->highPreloader->parent()) << "the preloader faded out";
+
+    // Once in place, a request only shows it.
+    page->mcHigh->setVisible(false);
+    page->loadHighRes();
+    EXPECT_TRUE(page->mcHigh->visible());
+    EXPECT_EQ(high, page->highLoader());
+}
+
+TEST_F(PageTest, MobileHighResLoadsAtOnceWithoutPreloader) {
+    mg().mobile = true;
+    writeNormalFiles(1);
+    writePicture(fileOf("L", 0), 1200, 1600);
+    auto page = loaded(props(0));
+    page->loadHighRes();
+    EXPECT_EQ(nullptr, page->highPreloader);
+    EXPECT_TRUE(page->highLoader());
+    auto highArrived = count(*page, Page::LOADED_H);
+    ASSERT_TRUE(pumpUntil([&] { return *highArrived > 0; }));
+}
+
+TEST_F(PageTest, MobileViewShownLargeAsksForHighResInsteadOfTheNormalFile) {
+    mg().mobile = true;
+    holder->setScaleX(2);
+    holder->setScaleY(2);
+    writePicture(fileOf("L", 0), 1200, 1600);
+    // The page is off the stage while it is made, so its first request is the normal file.
+    auto page = Page::make(props(0));
+    EXPECT_TRUE(page->normalLoader());
+    holder->addChild(page);
+    page->showHighResIfAppropriate();
+    EXPECT_TRUE(page->highLoader());
+    auto highArrived = count(*page, Page::LOADED_H);
+    ASSERT_TRUE(pumpUntil([&] { return *highArrived > 0; }));
+    EXPECT_TRUE(page->mcHigh->visible());
+    holder->setScaleX(1);
+    page->showHighResIfAppropriate();
+    EXPECT_FALSE(page->mcHigh->visible());
+}
+
+TEST_F(PageTest, ExceptionsNameTheirOwnFileOrLibraryClass) {
+    pugi::xml_document doc;
+    doc.load_string(
+        "<e><page><no>4</no><filename>cover</filename><hard>true</hard></page>"
+        "<page><no>5</no><filename>Cover</filename><source>class</source></page></e>");
+    writePicture("data/N/cover.png", 600, 800);
+    writePicture("data/L/Cover.png", 600, 800);
+    mg().addClassAsset("Cover", rt::Value(rt::ValueFunction([](const rt::ValueArray&) {
+                           return rt::Value(std::static_pointer_cast<rt::DisplayObject>(std::make_shared<rt::Sprite>()));
+                       })));
+
+    PageProperties fileCover = props(4);
+    fileCover.exception = doc.child("e").first_child();
+    auto hard = loaded(fileCover);
+    EXPECT_TRUE(hard->isHard());
+    EXPECT_EQ(folder.string() + "/data/N/cover.png", hard->getImagePath("N"));
+    EXPECT_EQ(folder.string() + "/data/L/cover.png", hard->getImagePath("L"));
+
+    PageProperties classCover = props(5);
+    classCover.exception = doc.child("e").last_child();
+    auto page = make(classCover);
+    EXPECT_FALSE(page->isHard());
+    EXPECT_EQ("loaded", page->state) << "the class is made at once";
+    EXPECT_EQ(nullptr, page->normalLoader());
+    EXPECT_TRUE(std::dynamic_pointer_cast<rt::Sprite>(page->mc->rawContent));
+    // The high-res picture still comes from the book's own source, a file.
+    page->loadHighRes(0.001);
+    pumpFor(10);
+    ASSERT_TRUE(page->highLoader());
+    auto highArrived = count(*page, Page::LOADED_H);
+    ASSERT_TRUE(pumpUntil([&] { return *highArrived > 0; }));
+}
+
+TEST_F(PageTest, VectorPagesComeFromTheVFolderAndAreNeverSmoothed) {
+    writePicture("data/V/p001.png", 600, 800);
+    PageProperties p = props(0);
+    p.pagetype = "vector";
+    p.lpagetype = "vector";
+    auto page = loaded(p);
+    EXPECT_EQ(folder.string() + "/data/V/p001.png", page->getImagePath("V"));
+    page->smoothenContent();
+    EXPECT_EQ(nullptr, page->mc->smoothContent);
+}
+
+TEST_F(PageTest, FileNamesThatLeaveTheBookFolderAreRefused) {
+    pugi::xml_document doc;
+    doc.load_string("<page><no>1</no><filename>../../../etc/passwd</filename></page>");
+    PageProperties up = props(0);
+    up.remoteFolder = "../elsewhere";
+    PageProperties exception = props(1);
+    exception.exception = doc.first_child();
+    for (const PageProperties& p : {up, exception}) {
+        logLines.clear();
+        auto page = make(p);
+        EXPECT_EQ(nullptr, page->normalLoader()) << p.page;
+        EXPECT_EQ(nullptr, page->preloader) << p.page;
+        EXPECT_EQ("normal", page->state) << p.page;
+        EXPECT_EQ("", page->getImagePath("N"));
+        EXPECT_TRUE(logged("refused")) << p.page;
+        page->loadHighRes(0.001);
+        pumpFor(10);
+        EXPECT_EQ(nullptr, page->highLoader()) << "nor a high-res file";
+    }
+    EXPECT_EQ(nullptr, Page::pageLoader->currentLoader());
+}
+
+TEST_F(PageTest, MissingBackgroundClassLeavesThePageWithoutOne) {
+    mg().cxDomain = std::make_shared<rt::ClassDomain>(rt::ClassDomain::system());
+    writeNormalFiles(1);
+    auto page = loaded(props(0));
+    EXPECT_TRUE(logged("PageBG"));
+    EXPECT_EQ(page->pageMask, page->content->getChildAt(0));
+    EXPECT_EQ(page->mc, page->content->getChildAt(1));
+}
+
+TEST_F(PageTest, DisposeReleasesThePagesAndEmptiesBothQueues) {
+    writeNormalFiles(6);
+    std::vector<std::shared_ptr<Page>> made;
+    int arrivals = 0;
+    for (int i : {0, 1, 7, 3, 4, 5}) {
+        made.push_back(make(props(i)));
+        made.back()->addEventListener(Page::LOADED_N, [&arrivals](rt::Event&) { ++arrivals; });
+    }
+    made[0]->precache();
+    made[1]->loadHighRes(0.001);
+    auto queue = Page::pageLoader;
+    ASSERT_TRUE(queue->inQueue(made[5]->normalLoader()));
+
+    Page::dispose();
+    EXPECT_FALSE(made[0]->cached());
+    EXPECT_TRUE(Page::pages().empty());
+    EXPECT_TRUE(Page::cachedPages().empty());
+    EXPECT_TRUE(Page::displayedPages.empty());
+    EXPECT_FALSE(Page::currentPage());
+    EXPECT_EQ(nullptr, Page::pageLoader);
+    EXPECT_EQ(nullptr, Page::highPageLoader);
+    EXPECT_FALSE(queue->inQueue(made[5]->normalLoader()));
+    EXPECT_EQ(nullptr, queue->currentLoader());
+    pumpFor(300);
+    EXPECT_EQ(0, arrivals) << "nothing queued before the disposal arrives";
+    EXPECT_EQ(nullptr, made[1]->highLoader()) << "the delayed high-res request was dropped";
+    EXPECT_TRUE(made[2]->getProperties().ext.empty()) << "the pages forgot their records";
+}
+
+TEST_F(PageTest, RegistryLookups) {
+    auto zero = make(props(0));
+    auto five = make(props(5));
+    EXPECT_EQ(nullptr, Page::getPage(-1));
+    EXPECT_EQ(nullptr, Page::getPage(3)) << "without a controller nothing makes missing pages";
+    EXPECT_EQ(nullptr, Page::pages().at(3)) << "numbers not asked for are holes";
+    EXPECT_EQ(6u, Page::pages().size());
+
+    Page::displayedPages = {five};
+    EXPECT_TRUE(Page::isVisible(*five));
+    EXPECT_FALSE(Page::isVisible(*zero));
+
+    const std::pair<int, int> oddified[] = {{0, -1}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 5}, {-1, 0}, {-3, 0}};
+    for (auto [no, left] : oddified) EXPECT_EQ(left, Page::oddify(no)) << no;
+
+    // cleanCache keeps the listed regions cached and live, and drops every other bitmap.
+    auto one = make(props(1));
+    for (const auto& page : {zero, five, one}) {
+        page->precache();
+        page->rasterize();
+    }
+    Page::cleanCache({five, zero});
+    for (const auto& page : {zero, five}) {
+        EXPECT_TRUE(page->cached()) << page->id;
+        EXPECT_EQ(page->container, page->content->parent()) << page->id;
+    }
+    EXPECT_FALSE(one->cached());
+    EXPECT_EQ(one->container, one->content->parent());
+    EXPECT_EQ(2u, Page::cachedPages().size());
+}
+
+TEST_F(PageTest, BrightnessDimsEveryPageAndIsKeptInTheStore) {
+    rt::Value store = useStore();
+    auto zero = make(props(0));
+    auto five = make(props(5));
+    EXPECT_EQ(nullptr, zero->brightnessMC) << "no value stored yet";
+    Page::changeBrightness(rt::Value());
+    EXPECT_EQ(nullptr, zero->brightnessMC);
+    EXPECT_EQ(0, flushes);
+
+    Page::changeBrightness(rt::Value(0.3));
+    for (const auto& page : {zero, five}) {
+        ASSERT_TRUE(page->brightnessMC);
+        EXPECT_DOUBLE_EQ(0.3, page->brightnessMC->alpha());
+        EXPECT_FALSE(page->brightnessMC->mouseEnabled());
+        EXPECT_DOUBLE_EQ(600, page->brightnessMC->width());
+    }
+    EXPECT_DOUBLE_EQ(0.3, store.get("data").get("pageBrightness").toNumber());
+    EXPECT_EQ(1, flushes);
+    auto later = make(props(7));
+    ASSERT_TRUE(later->brightnessMC) << "a page made later takes the stored value";
+    EXPECT_DOUBLE_EQ(0.3, later->brightnessMC->alpha());
+    EXPECT_EQ(later->brightnessMC, later->content->getChildAt(later->content->numChildren() - 1));
+}
+
+TEST_F(PageTest, FullPageBoxIsOpaqueOverTheNormalPicture) {
+    writeNormalFiles(1);
+    auto page = loaded(props(0));
+    auto box = page->createFullPageBox(0x112233, 0.2);
+    EXPECT_DOUBLE_EQ(600, box->width());
+    EXPECT_DOUBLE_EQ(800, box->height());
+    rt::BitmapData pixels(10, 10, true, 0);
+    pixels.draw(*box);
+    EXPECT_EQ(0xFF112233u, pixels.getPixel32(5, 5)) << "the alpha argument does not thin the fill";
+}
+
+}  // namespace
+}  // namespace engine::test
