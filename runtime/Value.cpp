@@ -123,7 +123,8 @@ double parseDecimal(std::string_view s) {
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         const size_t expDigits = digitRun(s, i);
         if (expDigits == 0) return kNaN;
-        for (; i < s.size(); ++i) exponent = std::min(exponent * 10 + (s[i] - '0'), 1'000'000'000LL);
+        for (const size_t end = i + expDigits; i < end; ++i)
+            exponent = std::min(exponent * 10 + (s[i] - '0'), 1'000'000'000LL);
         if (negativeExponent) exponent = -exponent;
     }
     if (i != s.size()) return kNaN;

@@ -21,6 +21,7 @@ using ValueFunction = std::function<Value(const ValueArray& args)>;
 
 // The dynamic value of parameter bags, hook arguments, extra fields and store records.
 // Arrays, objects and functions are references, as in ECMAScript: copies share them.
+// They are reference counted, so a cycle (an array holding itself) is freed only once broken.
 class Value {
 public:
     enum class Type { Undefined, Null, Bool, Number, String, Array, Object, DisplayObject, Function };

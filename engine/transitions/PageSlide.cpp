@@ -174,7 +174,10 @@ double PageSlide::moveDuration(int pageNo) const {
 void PageSlide::tweenToPage(int pageNo, std::optional<double> duration) {
     // On desktop a move to the current page is not made, unless the strip is off it or a move is
     // still open: then it settles there and is announced.
-    if (!mobile() && pageNo == currentPage() && !moveOpen_ && stripShows(pageNo)) return;
+    if (!mobile() && pageNo == currentPage() && !moveOpen_ && stripShows(pageNo)) {
+        state_.clear();  // nothing is under way
+        return;
+    }
     if (mobile()) rasterize();
     const int from = std::min(pageNo, currentPage());
     const int to = std::max(pageNo, currentPage());

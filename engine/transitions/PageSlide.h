@@ -10,15 +10,12 @@
 #include "runtime/EventDispatcher.h"
 
 namespace rt {
-class Event;
 class MouseEvent;
 class Sprite;
 class Tween;
 }  // namespace rt
 
 namespace engine {
-
-class Page;
 
 // One page at a time: the pages lie side by side on a horizontal strip behind a one-page window,
 // and turning a page slides the strip (by call, or by dragging it more than 50 px). On mobile the

@@ -85,8 +85,14 @@ std::string ValueJson::stringify(const Value& v) {
 }
 
 std::optional<Value> ValueJson::parse(std::string_view text) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
+    // fromJson and Value's destructor recurse once per level, so a deep text must not reach them.
+    bool tooDeep = false;
+    const auto depthGuard = [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        tooDeep = tooDeep || depth > kMaxDepth;
+        return !tooDeep;
+    };
+    nlohmann::json j = nlohmann::json::parse(text, depthGuard, false);
+    if (j.is_discarded() || tooDeep) return std::nullopt;
     return fromJson(j);
 }
 

@@ -19,8 +19,11 @@ public:
     static nlohmann::json toJson(const Value& v);
     static Value fromJson(const nlohmann::json& j);
 
+    // Arrays and objects nested deeper than this are refused by parse.
+    static constexpr int kMaxDepth = 512;
+
     static std::string stringify(const Value& v);
-    // nullopt when `text` is not JSON.
+    // nullopt when `text` is not JSON or nests deeper than kMaxDepth.
     static std::optional<Value> parse(std::string_view text);
 };
 

@@ -126,6 +126,19 @@ TEST_F(PageSlideTest, InitFitsAOnePageWindowIntoTheFrame) {
     EXPECT_NEAR((1000 - 800 * 500.0 / 600) / 2, view->y(), 1e-9);
 }
 
+TEST_F(PageSlideTest, ClickedPageIsThePageOnScreenUnderThePointer) {
+    start(false);
+    input->move(kX, kY);
+    logLines.clear();
+    auto page = Page::getClickedPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(3, page->id);
+    EXPECT_EQ((std::vector<std::string>{"checking 3", "result: 3"}), logLines);
+    input->move(100, kY);  // beside the one-page window
+    EXPECT_EQ(nullptr, Page::getClickedPage());
+    EXPECT_EQ("result: null", logLines.back());
+}
+
 TEST_F(PageSlideTest, BestFitNeverScalesTheBookAboveOne) {
     start(false, {{"<preserveBestFit>false", "<preserveBestFit>true"}});
     mg().gui->updateSize(2000, 2000);
@@ -403,6 +416,21 @@ TEST_F(PageSlideTest, DisabledNavigationIgnoresPressesWhileCallsStillMove) {
     input->drag({kX, kY}, {kX - 400, kY}, 5, 5);
     settle();
     expectAtRest(5);
+}
+
+TEST_F(PageSlideTest, AReleaseAfterNavigationWentOffStillEndsTheMoveItsPressHalted) {
+    start(false);
+    root->nextPage();
+    clock().advance(300);
+    input->press(kX, kY);
+    root->disableNavigation();
+    input->move(kX - 200, kY);
+    EXPECT_EQ("next", slide()->state()) << "moves are ignored while input is off";
+    input->release(kX - 200, kY);
+    settle();
+    const auto seen = events();
+    EXPECT_EQ("REACHED_TARGET 4", seen.back());
+    expectAtRest(4);
 }
 
 TEST_F(PageSlideTest, SwitchingTransitionsMidMoveEndsTheOldSlideAndShowsTheCurrentPage) {

@@ -408,3 +408,78 @@ TEST_F(PageTest, FullPageBoxIsOpaqueOverTheNormalPicture) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// The engine's asset library holds every class the engine looks up, with the children and frame
+// labels that the engine reads.
+TEST_F(PageTest, AssetLibraryHasEveryClassAndPartTheEngineReads) {
+    struct Part {
+        const char* className;
+        std::vector<std::string> path;    // child names from the instance down; empty: the instance
+        std::vector<std::string> labels;  // frame labels the part must have
+    };
+    const Part parts[] = {
+        {"PageBG", {}, {}},
+        {"PreloaderNormal", {"anim"}, {}},
+        {"PreloaderHigh", {"anim"}, {}},
+        {"PageShadowTop", {}, {}},
+        {"PageShadowBottom", {}, {}},
+        {"SpineShadow", {}, {}},
+        {"ZoomCloseBtn", {}, {}},
+        {"ZoomCloseBG", {}, {}},
+        {"ZoomSlider", {"bg"}, {}},
+        {"ZoomSlider", {"bgDone"}, {}},
+        {"ZoomSlider", {"head"}, {}},
+        {"ZoomSlider", {"percentTxt"}, {}},
+        {"ZoomModeIcons", {"auto"}, {"on", "off"}},
+        {"ZoomModeIcons", {"pause"}, {"on", "off"}},
+        {"ZoomModeIcons", {"drag"}, {"on", "off"}},
+        {"BtnBox", {"bg"}, {}},
+        {"VideoBox", {"bg"}, {}},
+        {"VideoBox", {"preloader"}, {}},
+        {"ZoomBox", {"bg"}, {}},
+        {"ZoomBox", {"zoomBtn", "captionTxt"}, {}},
+        {"AudioBox", {"bg"}, {"active"}},
+        {"AudioBox", {"bg", "over"}, {}},
+        {"AudioBox", {"bg", "active"}, {}},
+        {"AudioBox", {"playBtn", "captionTxt"}, {}},
+        {"AudioBox", {"icons", "stopBtn"}, {}},
+        {"AudioBox", {"icons", "pauseBtn", "icon"}, {"pause", "play"}},
+        {"AudioController", {"track"}, {}},
+        {"AudioController", {"trackHead"}, {"out", "over", "press"}},
+        {"Listencaption", {}, {}},
+        {"Enlargecaption", {}, {}},
+    };
+    for (const Part& part : parts) {
+        std::shared_ptr<rt::DisplayObject> object = mg().newInstance(part.className);
+        ASSERT_TRUE(object) << part.className;
+        for (const std::string& name : part.path) {
+            auto container = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(object);
+            object = container ? container->getChildByName(name) : nullptr;
+            ASSERT_TRUE(object) << part.className << " has no " << name;
+        }
+        if (part.labels.empty()) continue;
+        auto clip = std::dynamic_pointer_cast<rt::MovieClip>(object);
+        ASSERT_TRUE(clip) << part.className;
+        for (const std::string& label : part.labels) EXPECT_NO_THROW(clip->gotoAndStop(label)) << part.className << " " << label;
+    }
+    auto preloader = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(mg().newInstance("PreloaderNormal"));
+    auto anim = std::dynamic_pointer_cast<rt::MovieClip>(preloader->getChildByName("anim"));
+    ASSERT_TRUE(anim);
+    EXPECT_GE(anim->totalFrames(), 100);
+    rt::Scheduler::instance().advance(200);
+    EXPECT_FALSE(anim->isPlaying()) << "the bar moves only with the load";
+    EXPECT_EQ(1, anim->currentFrame());
+    const double empty = anim->getChildAt(0)->width();
+    anim->gotoAndStop(100);
+    EXPECT_GT(anim->getChildAt(0)->width(), 50 * empty);
+    for (const char* shadow : {"PageShadowTop", "PageShadowBottom", "SpineShadow"}) {
+        auto instance = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(mg().newInstance(shadow));
+        ASSERT_TRUE(instance && instance->numChildren() > 0) << shadow << ": the strip is its first child";
+    }
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -224,6 +224,7 @@ TEST(ValueConversion, SelfContainingArrayJoinsTheCycleAsEmpty) {
     a.push(a);
     a.push(2);
     EXPECT_EQ("1,,2", a.toString());
+    a.arrayRef()->clear();  // reference counting frees a cycle only once it is broken
 }
 
 TEST(ValueConversion, ToIntegerTruncatesClampsAndFallsBack) {
@@ -389,6 +390,8 @@ TEST(ValueReferences, DeepCopyKeepsSharedAndSelfReferencesInsideTheCopy) {
     EXPECT_FALSE(copy.at(0).strictEquals(shared));
     EXPECT_TRUE(copy.at(2).strictEquals(copy));
     EXPECT_FALSE(copy.at(2).strictEquals(self));
+    self.arrayRef()->clear();  // reference counting frees a cycle only once it is broken
+    copy.arrayRef()->clear();
 }
 
 TEST(ValueAccess, FieldsOnObjectsOnly) {
