@@ -9,6 +9,7 @@
 
 #include "engine/PageProperties.h"
 #include "engine/SearchResult.h"
+#include "engine/page/Page.h"
 #include "runtime/MovieClip.h"
 #include "runtime/Value.h"
 
@@ -57,6 +58,8 @@ public:
     bool isVisible(int no) const;
     std::optional<PageProperties> getPageProperties(int no) const;
     std::shared_ptr<rt::DisplayObject> getPageContent(int no, const std::string& size = "N");
+    // The sizes of the first normal and high-resolution contents that arrived.
+    Page::PageSizes getPageSizes() const { return Page::getPageSizes(); }
     void addToPage(int no, const std::shared_ptr<rt::DisplayObject>& mc, const std::string& categoryName = "user",
                    int index = 999);
     // `pages`: none or null (the pages on screen), a number, or a list of numbers.

@@ -224,6 +224,10 @@ TEST_F(EndToEndTest, ArabicBookStartsOnTheSlideInPlaceOfTheMissingPageCurl) {
     ASSERT_NO_FATAL_FAILURE(settleOn(0));
     EXPECT_TRUE(Page::madePage(0)->getImagePath().ends_with("data/N/" + fileOf(0)));
     expectScreenShows(0);
+    const auto sizes = root->getPageSizes();
+    ASSERT_TRUE(sizes.N);
+    EXPECT_DOUBLE_EQ(600, sizes.N->width);
+    EXPECT_DOUBLE_EQ(800, sizes.N->height);
 }
 
 // Every page in turn, then back to the cover in one jump: each move announces itself, arrives on
