@@ -8,6 +8,8 @@
 #include "engine/Manager.h"
 #include "engine/content/ContentRenderer.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageZoom.h"
+#include "runtime/Stage.h"
 
 namespace engine {
 
@@ -58,6 +60,67 @@ void CXAPI::selectTransition(const std::string& name) {
 }
 
 void CXAPI::testTransition() { selectTransition("PageSlide"); }
+
+// --- zoom
+
+rt::Value CXAPI::zoom(int pageNo, const rt::Value& ob) {
+    if (manager().param("busy").toBoolean() || PageZoom::currentRegion()) return {};
+    try {
+        if (!ob.get("window").isNullish()) throw std::runtime_error("page windows cannot be zoomed");
+        auto page = Page::getPage(pageNo);
+        if (!page) throw std::out_of_range("no page " + std::to_string(pageNo));
+        std::weak_ptr<CXAPI> weak = std::static_pointer_cast<CXAPI>(sharedObject());
+        auto dispatch = [weak](const char* type) {
+            return [weak, type] {
+                if (auto root = weak.lock()) root->dispatchEvent(rt::Event(type));
+            };
+        };
+        const rt::Value factor = ob.get("factor");
+        page->pz->activate({.factor = factor.isNullish() ? std::nullopt : std::optional<double>(factor.toNumber()),
+                            .onZoomed = dispatch(ZOOMED),
+                            .onKill = dispatch(ZOOM_COMPLETE)});
+        return rt::Value(std::static_pointer_cast<rt::DisplayObject>(page));
+    } catch (const std::exception& e) {
+        manager().log(std::string("CXAPI zoom err: ") + e.what());
+        return {};
+    }
+}
+
+void CXAPI::gestureZoom(std::optional<int> pageNo, const rt::Value& ob) {
+    if (auto region = PageZoom::currentRegion()) {
+        const rt::Value increment = ob.get("increment");
+        const rt::Value pivot = ob.get("pivot");
+        if (increment.isNullish()) return;
+        region->pz->updateZoomFactor(
+            {.increment = increment.toNumber(),
+             .pivot = pivot.isNullish() ? std::nullopt
+                                        : std::optional<rt::Point>({pivot.get("x").toNumber(), pivot.get("y").toNumber()})});
+    } else if (pageNo) {
+        zoom(*pageNo, ob);
+    }
+}
+
+void CXAPI::closeZoom() {
+    if (auto region = PageZoom::currentRegion()) region->pz->forceZoomClose();
+}
+
+std::optional<int> CXAPI::getClickedRegion() const {
+    auto region = PageZoom::currentRegion();
+    if (!region) return std::nullopt;
+    const double x = region->mouseX(), y = region->mouseY();
+    if (x > 0 && y > 0 && x < region->w && y < region->h) return region->id;
+    return std::nullopt;
+}
+
+bool CXAPI::mouseOverPageRegion() const {
+    auto region = PageZoom::currentRegion();
+    auto stage = region ? region->stage() : nullptr;
+    return stage && region->hitTestPoint(stage->mouseX(), stage->mouseY());
+}
+
+void CXAPI::keepPageSliderFixed() {
+    if (auto region = PageZoom::currentRegion()) region->pz->keepPageSliderFixed();
+}
 
 // --- pages
 

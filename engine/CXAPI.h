@@ -51,6 +51,19 @@ public:
     void selectTransition(const std::string& name);
     void testTransition();
 
+    // --- zoom
+    // `ob`: {factor}. Nothing while busy or while a region is zoomed (and on failure, logged);
+    // else the zoomed page.
+    rt::Value zoom(int pageNo, const rt::Value& ob = {});
+    // `ob`: {increment}. Changes the running zoom's scale; without one, zooms page `pageNo`.
+    void gestureZoom(std::optional<int> pageNo, const rt::Value& ob);
+    // Animated; only once the zoom-in has ended.
+    void closeZoom();
+    // The zoomed region's page number while the mouse lies strictly inside it.
+    std::optional<int> getClickedRegion() const;
+    bool mouseOverPageRegion() const;
+    void keepPageSliderFixed();
+
     // --- pages
     std::shared_ptr<Page> getPage(int no);
     std::vector<std::shared_ptr<Page>> getDisplayedPages() const;

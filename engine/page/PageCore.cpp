@@ -5,6 +5,7 @@
 
 #include "engine/Manager.h"
 #include "engine/page/PageLevel.h"
+#include "engine/page/PageZoom.h"
 #include "library/Func.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
@@ -59,6 +60,7 @@ PageCore::~PageCore() {
 void PageCore::construct() {
     container->addChild(content);
     addChild(container);
+    pz = std::make_shared<PageZoom>(*this);
 }
 
 void PageCore::addToContent(const std::shared_ptr<rt::DisplayObject>& child, int level) {

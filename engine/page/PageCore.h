@@ -20,6 +20,8 @@ class DynamicLoader;
 
 namespace engine {
 
+class PageZoom;
+
 // A rectangle of the book that the engine shows (a whole page, or a window cut out of one): its
 // picture in a fixed stack of layers (PageLevel), a cheap cache bitmap for moving pages, a smoothed
 // snapshot of a loaded picture, overlay categories, simple filters and an offset of its content.
@@ -122,6 +124,8 @@ public:
     std::string pageType = "bitmap";   // or "vector"
     std::string lPageType = "bitmap";  // or "vector"
     std::string remoteFolder;
+    // The region's own zoom controller.
+    std::shared_ptr<PageZoom> pz;
 
 protected:
     // Called once by create(), when the region is held by a shared_ptr.

@@ -2,6 +2,7 @@
 // or repeated, odd values in well-formed documents. Nothing may crash; every reader either gives a
 // usable result or says what is wrong. The seeds are fixed, so a failure repeats; the sanitizer sweep
 // (tests/sanitizers/README.md) runs the same cases under ASan and UBSan.
+#include <cairo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <regex.h>
@@ -12,16 +13,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "runtime/BitmapData.h"
+#include "runtime/Errors.h"
 #include "runtime/Escape.h"
 #include "runtime/Graphics.h"
+#include "runtime/Renderer.h"
+#include "runtime/Scheduler.h"
 #include "runtime/Value.h"
 #include "runtime/host/ScreenSize.h"
 #include "runtime/loading/ImageDecoder.h"
+#include "runtime/media/AudioDecoder.h"
+#include "runtime/media/VideoDecoder.h"
 #include "runtime/modules/ModuleFile.h"
 #include "runtime/modules/ModulePacker.h"
 #include "runtime/modules/ModuleReader.h"
@@ -29,8 +36,10 @@
 #include "runtime/storage/ValueJson.h"
 #include "runtime/storage/ZipArchive.h"
 #include "runtime/text/CharacterRestriction.h"
+#include "runtime/text/TextField.h"
 #include "runtime/text/Utf16.h"
 #include "tests/runtime/loading/TestPictures.h"
+#include "tests/runtime/media/MediaFixtures.h"
 #include "tests/runtime/modules/ModuleTestSupport.h"
 #include "tests/runtime/storage/StorageTestFolder.h"
 
@@ -163,6 +172,45 @@ TEST(ModuleReaderFuzz, DamagedManifestsAreReadOrRefusedWithPlacedMessages) {
             for (const ChildDescription& c : s.children) EXPECT_LE(c.firstFrame, c.lastFrame) << c.where;
         }
     }
+}
+
+// Odd values the reader lets through must build and draw: sizes of zero, far coordinates, curves
+// out to 1e308, frame ranges at their ends.
+TEST(ModuleLoaderFuzz, OddValuesThatPassTheReaderBuildAndDraw) {
+    Scheduler::instance().reset();
+    test::registerTestClasses();
+    const fs::path fixture = test::moduleFixture("skin");
+    const std::string skin = test::readWholeFile(fixture / ModuleFile::kManifest);
+    std::map<std::string, std::string> files;
+    for (const char* f : {"art/icon.png", "art/badge.svg", "config.txt"}) files[f] = test::readWholeFile(fixture / f);
+    test::TempFolder scratch;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(surface);
+    Renderer renderer;
+    size_t built = 0;
+    for (const std::string& xml : oddValues(skin, 300, 13)) {
+        const ModuleReadResult read = ModuleReader::read(xml, "skin");
+        if (!read.ok()) continue;
+        const fs::path folder = scratch.path() / std::to_string(built);
+        test::writeModule(folder, xml, files);
+        auto domain = std::make_shared<ClassDomain>(ClassDomain::system());
+        const ModuleResult loaded = test::loadFolder(folder, domain);
+        EXPECT_NE(loaded.root == nullptr, loaded.error.empty()) << loaded.error;
+        if (!loaded.root) continue;
+        ++built;
+        for (const SymbolDescription& symbol : read.module.symbols) {
+            const std::shared_ptr<DisplayObject> object = domain->create(symbol.name);
+            ASSERT_NE(nullptr, object) << symbol.name;
+            (void)object->getBounds(object.get());
+            renderer.renderTo(*object, cr);
+        }
+        renderer.renderTo(*loaded.root, cr);
+        fs::remove_all(folder);
+    }
+    EXPECT_GT(built, 50u);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    Scheduler::instance().reset();
 }
 
 // Every path under `base` except the archive itself lies inside `target`.
@@ -374,6 +422,104 @@ TEST(PathDataFuzz, DamagedPathsParseOrSayWhy) {
         path.draw(g);
         const Rectangle b = path.bounds();
         EXPECT_FALSE(std::isnan(b.x) || std::isnan(b.y)) << d;
+    }
+}
+
+TEST(TextFieldFuzz, MixedScriptsAndOddRangesKeepLinesAndIndicesInside) {
+    static const char* const kPieces[] = {"a",  "word ", "\n", "\r\n", "\r", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",
+                                          "\xD7\x90", "\xF0\x9F\x98\x80", "e\xCC\x81", "\t", "\xE2\x80\x8F", "\xFF",
+                                          "\xE2\x80", "  "};
+    static const TextFieldAutoSize kAutoSizes[] = {TextFieldAutoSize::None, TextFieldAutoSize::Left,
+                                                   TextFieldAutoSize::Center, TextFieldAutoSize::Right};
+    Dice dice(101);
+    auto field = std::make_shared<TextField>();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(surface);
+    Renderer renderer;
+    for (int k = 0; k < 150; ++k) {
+        std::string text;
+        for (size_t n = dice.below(12); n > 0; --n) text += dice.pick(kPieces);
+        field->setText(text);
+        field->setWordWrap(dice.below(2) == 1);
+        field->setMultiline(dice.below(2) == 1);
+        field->setRtl(dice.below(2) == 1);
+        field->setAutoSize(dice.pick(kAutoSizes));
+        field->setWidth(double(dice.below(120)));
+        EXPECT_TRUE(validUtf8(field->text()));
+        const int length = field->length();
+        TextFormat format;
+        format.size = double(1 + dice.below(40));
+        format.bold = dice.below(2) == 1;
+        const int begin = int(dice.below(size_t(length) + 3)) - 1, end = int(dice.below(size_t(length) + 3)) - 1;
+        try {
+            field->setTextFormat(format, begin, end);
+            (void)field->getTextFormat(end, begin);
+        } catch (const RangeError&) {
+        }
+        const int lines = field->numLines();
+        for (int line = 0; line < lines; ++line) {
+            EXPECT_GE(field->getLineOffset(line), 0);
+            EXPECT_LE(field->getLineOffset(line), length);
+            EXPECT_TRUE(validUtf8(field->getLineText(line)));
+            EXPECT_FALSE(std::isnan(field->getLineMetrics(line).width));
+        }
+        EXPECT_THROW(field->getLineText(lines), RangeError);
+        for (int i = -1; i <= length; ++i) {
+            if (const auto box = field->getCharBoundaries(i)) {
+                EXPECT_FALSE(std::isnan(box->x + box->width)) << i;
+            }
+        }
+        renderer.renderTo(*field, cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// Writes `bytes` as `name` in the media folder (the extension picks the demuxer FFmpeg tries first).
+std::string mediaFile(const std::string& name, const std::string& bytes) {
+    const std::string path = test::mediaDir() + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+
+TEST(AudioDecoderFuzz, DamagedSoundFilesDecodeToWholeFinitePairsOrFail) {
+    const std::pair<const char*, const char*> seeds[] = {
+        {"fuzz.mp3", "libmp3lame"}, {"fuzz.ogg", "libvorbis"}, {"fuzz.wav", "pcm_s16le"}, {"fuzz.flac", "flac"}};
+    uint32_t seed = 111;
+    for (const auto& [name, codec] : seeds) {
+        const std::string valid = test::readWholeFile(test::tone(name, codec, 300));
+        for (const std::string& bytes : variations(valid, 40, seed++)) {
+            AudioDecoder decoder;
+            std::string error;
+            if (!decoder.open(mediaFile(std::string("damaged-") + name, bytes), 44100, error)) {
+                EXPECT_FALSE(error.empty()) << name;
+                continue;
+            }
+            std::vector<float> block;
+            for (int n = 0; n < 400 && decoder.read(block); ++n) {
+                ASSERT_EQ(0u, block.size() % AudioDecoder::kChannels) << name;
+                for (float f : block) ASSERT_TRUE(std::isfinite(f)) << name;
+            }
+        }
+    }
+}
+
+TEST(VideoDecoderFuzz, DamagedVideoFilesGiveWholePicturesOrFail) {
+    const std::string valid = test::readWholeFile(test::video("fuzz.mp4", 6, 10, true));
+    for (const std::string& bytes : variations(valid, 80, 121)) {
+        VideoDecoder decoder;
+        std::string error;
+        if (!decoder.open(mediaFile("damaged.mp4", bytes), error)) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        VideoFrame frame;
+        for (int n = 0; n < 60 && decoder.read(frame); ++n) {
+            EXPECT_EQ(decoder.info().width, frame.width);
+            EXPECT_EQ(decoder.info().height, frame.height);
+            ASSERT_GE(frame.stride, frame.width * 4);
+            ASSERT_GE(frame.pixels.size(), size_t(frame.stride) * size_t(frame.height));
+        }
     }
 }
 

@@ -1,0 +1,534 @@
+#include "engine/page/PageZoom.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "engine/CXAPI.h"
+#include "engine/Controller.h"
+#include "engine/Disabler.h"
+#include "engine/Manager.h"
+#include "engine/content/ContentRenderer.h"
+#include "engine/page/PageCore.h"
+#include "engine/page/Page.h"
+#include "engine/transitions/TransitionEvents.h"
+#include "runtime/DisplayObjectContainer.h"
+#include "runtime/MouseEvent.h"
+#include "runtime/Stage.h"
+#include "runtime/Tween.h"
+
+namespace engine {
+
+namespace {
+
+Manager& mg() { return Manager::getInstance(); }
+
+bool mobile() { return mg().isMobile(); }
+
+const rt::Easing kInOut(rt::Easing::Family::Cubic, rt::Easing::Mode::InOut);
+
+void restart(zentrik::TimeOut& timer, double ms, std::function<void()> call) {
+    timer.kill();
+    timer = zentrik::TimeOut(ms, std::move(call));
+}
+
+// The renderer's zoom-mode calls may fail without harm.
+template <class Call>
+void quietly(Call call) {
+    try {
+        if (auto renderer = mg().contentRenderer()) call(*renderer);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+PageZoom::PageZoom(PageCore& region)
+    : controls({.close = [this] { closeZoom(); },
+                .setFactor = [this](double f) { updateZoomFactor({.factor = f}); },
+                .holdSlider =
+                    [this](bool held) {
+                        disablePanTween = held;
+                        if (!held) rerenderLater();
+                    }}),
+      pageRegion(region) {
+    zContainer();
+}
+
+PageZoom::~PageZoom() { removeHandlers(); }
+
+std::shared_ptr<rt::DisplayObjectContainer> PageZoom::zContainer() {
+    if (zContainer_.expired())
+        if (auto root = mg().root()) zContainer_ = root->parent();
+    return zContainer_.lock();
+}
+
+PageZoom::Frame PageZoom::frame() {
+    auto root = mg().root();
+    auto host = zContainer();
+    const double x = mg().param("x").toNumber(), y = mg().param("y").toNumber();
+    const double w = mg().param("w").toNumber(), h = mg().param("h").toNumber();
+    if (!root || !host) return {x, y, w, h};
+    const rt::Point a = host->globalToLocal(root->localToGlobal({x, y}));
+    const rt::Point b = host->globalToLocal(root->localToGlobal({x + w, y + h}));
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+std::shared_ptr<PageCore> PageZoom::self() const {
+    return std::static_pointer_cast<PageCore>(pageRegion.sharedObject());
+}
+
+std::function<void()> PageZoom::weakCall(void (PageZoom::*method)()) {
+    std::weak_ptr<PageZoom> weak = weak_from_this();
+    return [weak, method] {
+        if (auto zoom = weak.lock()) ((*zoom).*method)();
+    };
+}
+
+void PageZoom::log(const char* where, const std::exception& e) const {
+    mg().log(std::string("PageZoom ") + where + " err: " + e.what());
+}
+
+double PageZoom::hostScale() const {
+    auto host = zContainer();
+    double scale = 1;
+    for (const rt::DisplayObject* o = &pageRegion; o && o != host.get(); o = o->parent().get()) scale *= o->scaleX();
+    return scale;
+}
+
+rt::Point PageZoom::hostOrigin() const {
+    auto host = zContainer();
+    const rt::Point global = pageRegion.localToGlobal({0, 0});
+    return host ? host->globalToLocal(global) : global;
+}
+
+rt::Point PageZoom::pointerInHost() const {
+    auto host = zContainer();
+    return host ? rt::Point{host->mouseX(), host->mouseY()} : rt::Point{};
+}
+
+std::optional<double> PageZoom::numberProperty(std::string_view name) const {
+    if (name == "factor") return factor;
+    if (name == "glide") return glide_;
+    return std::nullopt;
+}
+
+bool PageZoom::setNumberProperty(std::string_view name, double value) {
+    if (name == "factor")
+        factor = value;
+    else if (name == "glide")
+        glide_ = value;
+    else
+        return false;
+    return true;
+}
+
+// --- geometry
+
+rt::Point PageZoom::centredPosition(double scale) const {
+    const Frame f = frame();
+    return {f.x + (f.w - pageRegion.w * scale) / 2, f.y + (f.h - pageRegion.h * scale) / 2};
+}
+
+double PageZoom::scaledPosition(double pointer, double frameStart, double frameLength, double regionLength) const {
+    const double ratio = frameLength > 0 ? std::clamp((pointer - frameStart) / frameLength, 0.0, 1.0) : 0;
+    return frameStart + (frameLength - regionLength * targetFactor) * ratio;
+}
+
+bool PageZoom::fitsAreaX() const { return pageRegion.w * targetFactor < frame().w; }
+
+bool PageZoom::fitsAreaY() const { return pageRegion.h * targetFactor < frame().h; }
+
+// --- zoom-in
+
+void PageZoom::activate(Request request) {
+    try {
+        if (mg().disabler) {
+            mg().disabler->preserveState();
+            mg().disabler->disableInteraction();
+        }
+        onZoomed_ = std::move(request.onZoomed);
+        onKill_ = std::move(request.onKill);
+        targetFactor = request.factor.value_or(0) > 0 ? *request.factor : hostScale() + 0.1;
+        toKeepPageSliderFixed = false;
+        panTargetX_.reset();
+        panTargetY_.reset();
+        anchorX_.reset();
+        anchorY_.reset();
+        currentRegion_ = self();
+        const int id = pageRegion.id;
+        const bool shown = std::any_of(Page::displayedPages.begin(), Page::displayedPages.end(),
+                                       [id](const auto& page) { return page && page->id == id; });
+        Controller* controller = mg().controller.get();
+        if (!shown && controller) {
+            controller->listen(TransitionEvents::TARGET_REACHED, [call = weakCall(&PageZoom::reachedTargetPage)](rt::Event&) { call(); }, true);
+            controller->gotoPage(id);
+            return;
+        }
+        if (controller) controller->showPage(id);
+        reachedTargetPage();
+    } catch (const std::exception& e) {
+        log("activate", e);
+    }
+}
+
+void PageZoom::reachedTargetPage() {
+    try {
+        quietly([](ContentRenderer& r) { r.enterZoomMode(); });
+        auto region = self();
+        auto host = zContainer();
+        if (!host) throw std::runtime_error("no host container");
+        auto parent = region->parent();
+        initOb = {region->x(), region->y(), region->scaleX(), region->scaleY(),
+                  parent ? parent->getChildIndex(*region) : 0, region->mask(), parent};
+        startPoint = initPoint = hostOrigin();
+        startFactor = initFactor = hostScale();
+        if (mobile()) {
+            pageRegion.unsmoothenHighRes();
+            idleTimer_.kill();
+        }
+        host->addChild(region);
+        region->setX(startPoint.x);
+        region->setY(startPoint.y);
+        region->setScaleX(startFactor);
+        region->setScaleY(startFactor);
+        if (initOb.mask) {
+            region->setMask(nullptr);
+            initOb.mask->setVisible(false);
+        }
+        factor = startFactor;
+        state = "scaling";
+        const rt::Point dest = centredPosition(targetFactor);
+        rt::Tween::to(shared_from_this(), kDuration * (mobile() ? 0.7 : 1),
+                      {.values = {{"factor", targetFactor}},
+                       .ease = kInOut,
+                       .onUpdate = [this, dest] { updateZoom(dest.x, dest.y); },
+                       .onComplete = weakCall(&PageZoom::pageScaled)});
+        if (!mobile()) {
+            const double half = kDuration / 2;
+            rt::Tween::to(region, half, {.ease = {rt::Easing::Family::Cubic, rt::Easing::Mode::In},
+                                         .overwrite = rt::TweenOverwrite::None,
+                                         .blur = rt::TweenValues{{"blurX", 9}, {"blurY", 9}}});
+            rt::Tween::to(region, half, {.ease = {rt::Easing::Family::Cubic, rt::Easing::Mode::Out},
+                                         .delay = half,
+                                         .overwrite = rt::TweenOverwrite::None,
+                                         .blur = rt::TweenValues{{"blurX", 0}, {"blurY", 0}}});
+        }
+    } catch (const std::exception& e) {
+        log("reachedTargetPage", e);
+    }
+}
+
+void PageZoom::updateZoom(std::optional<double> destX, std::optional<double> destY) {
+    try {
+        pageRegion.setScaleX(factor);
+        pageRegion.setScaleY(factor);
+        const double progress = targetFactor == startFactor ? 1 : (factor - startFactor) / (targetFactor - startFactor);
+        if (destX) pageRegion.setX(startPoint.x + (*destX - startPoint.x) * progress);
+        if (destY) pageRegion.setY(startPoint.y + (*destY - startPoint.y) * progress);
+    } catch (const std::exception& e) {
+        log("updateZoom", e);
+    }
+}
+
+void PageZoom::pageScaled() {
+    try {
+        state = "scaled";
+        if (auto page = dynamic_cast<Page*>(&pageRegion)) page->loadHighRes(mobile() ? 0.8 : 0);
+        if (!mobile()) {
+            controls.showCloseBtn();
+            controls.showZoomSlider(targetFactor, pageRegion.scaleX());
+            controls.showModeIcons(fitsAreaY());
+        } else {
+            restart(idleTimer_, kIdleMs, [this] { pageRegion.smoothenHighRes(); });
+        }
+        auto stage = pageRegion.stage();
+        if (stage)
+            frameListener_ = mg().addListener(stage, rt::Event::ENTER_FRAME, [this](rt::Event&) { enterFrame(); });
+        if (mobile() && stage) {
+            touchListeners_[0] = mg().addListener(stage, rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mobileMouseDown(); });
+            touchListeners_[1] = mg().addListener(stage, rt::MouseEvent::MOUSE_MOVE, [this](rt::Event&) { mobileMouseMove(); });
+            touchListeners_[2] = mg().addListener(stage, rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { mobileMouseUp(); });
+        } else if (!mobile()) {
+            panState = "auto";
+            controls.setModeUI("auto");
+            pressListener_ = pageRegion.addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mouseDown(); });
+        }
+        if (!fitsAreaY()) startGlide();
+        if (onZoomed_) onZoomed_();
+        rerenderLater();
+    } catch (const std::exception& e) {
+        log("pageScaled", e);
+    }
+}
+
+void PageZoom::rerenderLater() {
+    restart(renderTimer_, kRerenderMs, [this] {
+        if (auto page = dynamic_cast<Page*>(&pageRegion)) page->zoomIn();
+    });
+}
+
+void PageZoom::startGlide() {
+    const Frame f = frame();
+    glide_ = f.y + f.h / 2;
+    const double to = std::clamp(pointerInHost().y, f.y, f.y + f.h);
+    rt::Tween::to(shared_from_this(), 0.5,
+                  {.values = {{"glide", to}},
+                   .ease = kInOut,
+                   .onUpdate = [this, f] { pageRegion.setY(scaledPosition(glide_, f.y, f.h, pageRegion.h)); }});
+}
+
+// --- panning
+
+void PageZoom::enterFrame(std::optional<double> forcedDivisor) {
+    if (mobile()) {
+        const double divisor = disablePanTween ? 1 : forcedDivisor.value_or(1.2);
+        touchPan(true, divisor);
+        touchPan(false, divisor);
+        return;
+    }
+    if (panState != "auto" && panState != "drag") return;
+    const Frame f = frame();
+    const rt::Point pointer = pointerInHost();
+    if (panState == "drag") {
+        if (disablePanTween) return;
+        auto parent = pageRegion.parent();
+        if (!parent) return;
+        pageRegion.setX(parent->mouseX() + mouseInitX_);
+        pageRegion.setY(parent->mouseY() + mouseInitY_);
+        return;
+    }
+    const double divisor = disablePanTween ? 1 : forcedDivisor.value_or(2);
+    if (!fitsAreaX()) {
+        const double target = scaledPosition(pointer.x, f.x, f.w, pageRegion.w);
+        pageRegion.setX(pageRegion.x() + (target - pageRegion.x()) / divisor);
+    }
+    if (!fitsAreaY()) {
+        const double target = scaledPosition(pointer.y, f.y, f.h, pageRegion.h);
+        pageRegion.setY(pageRegion.y() + (target - pageRegion.y()) / divisor);
+    }
+}
+
+void PageZoom::touchPan(bool horizontal, double divisor) {
+    const std::optional<double>& target = horizontal ? panTargetX_ : panTargetY_;
+    if (!target || (horizontal ? fitsAreaX() : fitsAreaY())) return;
+    const Frame f = frame();
+    const double start = horizontal ? f.x : f.y;
+    const double length = horizontal ? f.w : f.h;
+    const double regionLength = (horizontal ? pageRegion.w : pageRegion.h) * targetFactor;
+    const double clamped = std::max(std::min(*target, start + 40), start + length - regionLength - 40);
+    const double now = horizontal ? pageRegion.x() : pageRegion.y();
+    const double moved = now + (clamped - now) / divisor;
+    if (horizontal)
+        pageRegion.setX(moved);
+    else
+        pageRegion.setY(moved);
+}
+
+void PageZoom::mobileMouseDown() {
+    const rt::Point finger = pointerInHost();
+    if (!fitsAreaX()) anchorX_ = Anchor{finger.x, pageRegion.x()};
+    if (!fitsAreaY()) anchorY_ = Anchor{finger.y, pageRegion.y()};
+}
+
+void PageZoom::mobileMouseMove() {
+    auto root = mg().root();
+    if (root && root->field("disableDrag").toBoolean()) return;
+    const rt::Point finger = pointerInHost();
+    if (!fitsAreaX() && anchorX_) panTargetX_ = anchorX_->region + finger.x - anchorX_->finger;
+    if (!fitsAreaY() && anchorY_) panTargetY_ = anchorY_->region + finger.y - anchorY_->finger;
+}
+
+void PageZoom::mobileMouseUp() {
+    if (!fitsAreaX()) anchorX_.reset();
+    if (!fitsAreaY()) anchorY_.reset();
+}
+
+std::optional<double> PageZoom::pivotedPosition(bool horizontal, double scale,
+                                                const std::optional<rt::Point>& pivotPoint) {
+    if (!mobile() || !pivotPoint) return std::nullopt;
+    const rt::Point pivot = *pivotPoint;
+    const double oldScale = pageRegion.scaleX();
+    const rt::Point local = pageRegion.globalToLocal(pivot);
+    pageRegion.setScaleX(scale);
+    pageRegion.setScaleY(scale);
+    const rt::Point moved = pageRegion.localToGlobal(local);
+    pageRegion.setScaleX(oldScale);
+    pageRegion.setScaleY(oldScale);
+    auto parent = pageRegion.parent();
+    const rt::Point origin{pageRegion.x(), pageRegion.y()};
+    const rt::Point shift = parent ? parent->globalToLocal(pivot) - parent->globalToLocal(moved)
+                                   : rt::Point{pivot.x - moved.x, pivot.y - moved.y};
+    return horizontal ? origin.x + shift.x : origin.y + shift.y;
+}
+
+void PageZoom::keepPageSliderFixed() {
+    panState = "stop";
+    toKeepPageSliderFixed = true;
+}
+
+void PageZoom::mouseDown() {
+    if (mg().param("oldZoomStyle").toBoolean()) return;
+    if (clickedOnce_) {
+        clickedOnce_ = false;
+        closeZoom();
+        return;
+    }
+    clickedOnce_ = true;
+    restart(clickTimer_, kDoublePressMs, [this] { clickedOnce_ = false; });
+    mouseMoved_ = false;
+    if (auto parent = pageRegion.parent()) {
+        mouseInitX_ = pageRegion.x() - parent->mouseX();
+        mouseInitY_ = pageRegion.y() - parent->mouseY();
+    }
+    removeStageHandlers();
+    if (auto stage = pageRegion.stage()) {
+        moveListener_ = stage->addEventListener(rt::MouseEvent::MOUSE_MOVE, [this](rt::Event&) { mouseMove(); });
+        releaseListener_ = stage->addEventListener(rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { mouseUp(); });
+    }
+}
+
+void PageZoom::mouseMove() {
+    if (toKeepPageSliderFixed) return;
+    mouseMoved_ = true;
+    if (fitsAreaY()) return;
+    panState = "drag";
+    showPanMode();
+}
+
+void PageZoom::mouseUp() {
+    removeStageHandlers();
+    if (mouseMoved_)
+        panState = "stop";
+    else
+        panState = panState == "auto" ? "stop" : "auto";
+    if (toKeepPageSliderFixed) {
+        toKeepPageSliderFixed = false;
+        panState = "stop";
+    }
+    showPanMode();
+}
+
+void PageZoom::showPanMode() { controls.setModeUI(panState == "stop" ? "pause" : panState); }
+
+// --- scale changes
+
+void PageZoom::updateZoomFactor(const FactorRequest& request) {
+    if (state != "scaled") return;  // the zoom-in or close animation owns the scale
+    pageRegion.unsmoothenHighRes();
+    restart(idleTimer_, kIdleMs, [this] { pageRegion.smoothenHighRes(); });
+    double scale = request.increment ? *request.increment * factor : request.factor.value_or(factor);
+    if (mobile()) {
+        if (scale > factor) scale = std::min(scale, initFactor * 3 * 1.5);
+        if (scale < factor) scale = std::max(scale, initFactor * 1.1 * 1.5);
+    }
+    startFactor = factor;
+    targetFactor = factor = scale;
+    const rt::Point centred = centredPosition(scale);
+    std::optional<double> destX = centred.x, destY = centred.y;
+    if (!fitsAreaX()) {
+        destX = pivotedPosition(true, scale, request.pivot);
+        if (destX) panTargetX_ = destX;
+    }
+    if (!fitsAreaY()) {
+        destY = pivotedPosition(false, scale, request.pivot);
+        if (destY) panTargetY_ = destY;
+    }
+    startPoint = {pageRegion.x(), pageRegion.y()};
+    updateZoom(destX, destY);
+    enterFrame(mobile() ? std::optional<double>(1) : std::nullopt);
+}
+
+// --- closing
+
+void PageZoom::forceZoomClose() {
+    if (state == "scaled") closeZoom();
+}
+
+void PageZoom::closeZoom() {
+    removeHandlers();
+    restart(idleTimer_, kIdleMs, [this] { pageRegion.smoothenHighRes(); });
+    pageRegion.unsmoothenHighRes();
+    restoreNavigation();
+    if (!mobile()) {
+        try {
+            controls.hide();
+        } catch (...) {
+        }
+    }
+    state = "closing";
+    startFactor = initFactor;
+    startPoint = initPoint;
+    const rt::Point dest{pageRegion.x(), pageRegion.y()};
+    rt::Tween::to(shared_from_this(), kDuration,
+                  {.values = {{"factor", initFactor}},
+                   .ease = kInOut,
+                   .onUpdate = [this, dest] { updateZoom(dest.x, dest.y); },
+                   .onComplete = weakCall(&PageZoom::pageDescaled)});
+    pageRegion.hideHighResPreloader();
+}
+
+void PageZoom::pageDescaled() {
+    auto region = self();
+    if (auto parent = initOb.parent.lock()) {
+        parent->addChildAt(region, std::min(initOb.index, parent->numChildren()));
+    } else if (auto host = region->parent()) {
+        host->removeChild(region);
+    }
+    region->setX(initOb.x);
+    region->setY(initOb.y);
+    region->setScaleX(initOb.scaleX);
+    region->setScaleY(initOb.scaleY);
+    if (initOb.mask) {
+        initOb.mask->setVisible(true);
+        region->setMask(initOb.mask);
+    }
+    region->hideHighRes();
+    quietly([](ContentRenderer& r) { r.exitZoomMode(); });
+    restart(renderTimer_, kDerenderMs, [this] {
+        if (auto page = dynamic_cast<Page*>(&pageRegion)) page->zoomOut();
+    });
+    // Cleared first, so that a zoom started from onKill is not forgotten.
+    currentRegion_.reset();
+    if (auto onKill = std::move(onKill_)) onKill();
+    if (mg().controller) mg().controller->refresh();
+}
+
+void PageZoom::restoreNavigation() const {
+    if (mg().disabler) mg().disabler->restoreState();
+}
+
+void PageZoom::removeStageHandlers() {
+    if (auto stage = pageRegion.stage()) {
+        stage->removeEventListener(moveListener_);
+        stage->removeEventListener(releaseListener_);
+    }
+    moveListener_ = releaseListener_ = 0;
+}
+
+void PageZoom::removeHandlers() {
+    if (auto stage = pageRegion.stage()) stage->removeEventListener(frameListener_);
+    pageRegion.removeEventListener(pressListener_);
+    if (auto stage = pageRegion.stage())
+        for (rt::ListenerId& id : touchListeners_) stage->removeEventListener(std::exchange(id, 0));
+    removeStageHandlers();
+    frameListener_ = pressListener_ = 0;
+    panState.clear();
+}
+
+// --- size changes
+
+void PageZoom::updateSize() {
+    auto region = currentRegion();
+    if (!region || !region->pz) return;
+    const Frame f = frame();
+    const double hostX = f.x + (f.w - region->w * region->pz->targetFactor) / 2;
+    auto host = zContainer();
+    auto parent = region->parent();
+    if (!host || !parent) return;
+    region->setX(parent->globalToLocal(host->localToGlobal({hostX, 0})).x);
+    if (!mg().isMobile()) region->pz->controls.updateSize();
+}
+
+}  // namespace engine
