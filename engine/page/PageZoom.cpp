@@ -28,11 +28,6 @@ bool mobile() { return mg().isMobile(); }
 
 const rt::Easing kInOut(rt::Easing::Family::Cubic, rt::Easing::Mode::InOut);
 
-void restart(zentrik::TimeOut& timer, double ms, std::function<void()> call) {
-    timer.kill();
-    timer = zentrik::TimeOut(ms, std::move(call));
-}
-
 // The renderer's zoom-mode calls may fail without harm.
 template <class Call>
 void quietly(Call call) {
@@ -73,6 +68,14 @@ PageZoom::Frame PageZoom::frame() {
     const rt::Point a = host->globalToLocal(root->localToGlobal({x, y}));
     const rt::Point b = host->globalToLocal(root->localToGlobal({x + w, y + h}));
     return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+void PageZoom::restart(zentrik::TimeOut& timer, double ms, std::function<void()> call) {
+    timer.kill();
+    // A pending call outlives its handle: it must not reach a zoom that is gone.
+    timer = zentrik::TimeOut(ms, [weak = weak_from_this(), call = std::move(call)] {
+        if (weak.lock()) call();
+    });
 }
 
 std::shared_ptr<PageCore> PageZoom::self() const {
@@ -170,7 +173,13 @@ void PageZoom::activate(Request request) {
         reachedTargetPage();
     } catch (const std::exception& e) {
         log("activate", e);
+        abandon();
     }
+}
+
+void PageZoom::abandon() {
+    restoreNavigation();
+    currentRegion_.reset();
 }
 
 void PageZoom::reachedTargetPage() {
@@ -217,6 +226,7 @@ void PageZoom::reachedTargetPage() {
         }
     } catch (const std::exception& e) {
         log("reachedTargetPage", e);
+        abandon();
     }
 }
 
@@ -241,16 +251,18 @@ void PageZoom::pageScaled() {
             controls.showZoomSlider(targetFactor, pageRegion.scaleX());
             controls.showModeIcons(fitsAreaY());
         } else {
-            restart(idleTimer_, kIdleMs, [this] { pageRegion.smoothenHighRes(); });
+            refreshIdleTimer();
         }
         auto stage = pageRegion.stage();
         if (stage)
             frameListener_ = mg().addListener(stage, rt::Event::ENTER_FRAME, [this](rt::Event&) { enterFrame(); });
-        if (mobile() && stage) {
-            touchListeners_[0] = mg().addListener(stage, rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mobileMouseDown(); });
-            touchListeners_[1] = mg().addListener(stage, rt::MouseEvent::MOUSE_MOVE, [this](rt::Event&) { mobileMouseMove(); });
-            touchListeners_[2] = mg().addListener(stage, rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { mobileMouseUp(); });
-        } else if (!mobile()) {
+        if (mobile()) {
+            if (stage) {
+                touchListeners_[0] = mg().addListener(stage, rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mobileMouseDown(); });
+                touchListeners_[1] = mg().addListener(stage, rt::MouseEvent::MOUSE_MOVE, [this](rt::Event&) { mobileMouseMove(); });
+                touchListeners_[2] = mg().addListener(stage, rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { mobileMouseUp(); });
+            }
+        } else {
             panState = "auto";
             controls.setModeUI("auto");
             pressListener_ = pageRegion.addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mouseDown(); });
@@ -261,6 +273,10 @@ void PageZoom::pageScaled() {
     } catch (const std::exception& e) {
         log("pageScaled", e);
     }
+}
+
+void PageZoom::refreshIdleTimer() {
+    restart(idleTimer_, kIdleMs, [this] { pageRegion.smoothenHighRes(); });
 }
 
 void PageZoom::rerenderLater() {
@@ -417,7 +433,7 @@ void PageZoom::showPanMode() { controls.setModeUI(panState == "stop" ? "pause" :
 void PageZoom::updateZoomFactor(const FactorRequest& request) {
     if (state != "scaled") return;  // the zoom-in or close animation owns the scale
     pageRegion.unsmoothenHighRes();
-    restart(idleTimer_, kIdleMs, [this] { pageRegion.smoothenHighRes(); });
+    refreshIdleTimer();
     double scale = request.increment ? *request.increment * factor : request.factor.value_or(factor);
     if (mobile()) {
         if (scale > factor) scale = std::min(scale, initFactor * 3 * 1.5);
@@ -448,7 +464,7 @@ void PageZoom::forceZoomClose() {
 
 void PageZoom::closeZoom() {
     removeHandlers();
-    restart(idleTimer_, kIdleMs, [this] { pageRegion.smoothenHighRes(); });
+    refreshIdleTimer();
     pageRegion.unsmoothenHighRes();
     restoreNavigation();
     if (!mobile()) {
@@ -507,13 +523,18 @@ void PageZoom::removeStageHandlers() {
     moveListener_ = releaseListener_ = 0;
 }
 
+void PageZoom::removeEngineListener(rt::ListenerId& id) {
+    if (id == 0) return;
+    if (auto stage = pageRegion.stage()) stage->removeEventListener(id);
+    std::erase_if(mg().listeners, [id](const ListenerEntry& entry) { return entry.id == id; });
+    id = 0;
+}
+
 void PageZoom::removeHandlers() {
-    if (auto stage = pageRegion.stage()) stage->removeEventListener(frameListener_);
-    pageRegion.removeEventListener(pressListener_);
-    if (auto stage = pageRegion.stage())
-        for (rt::ListenerId& id : touchListeners_) stage->removeEventListener(std::exchange(id, 0));
+    removeEngineListener(frameListener_);
+    for (rt::ListenerId& id : touchListeners_) removeEngineListener(id);
+    pageRegion.removeEventListener(std::exchange(pressListener_, 0));
     removeStageHandlers();
-    frameListener_ = pressListener_ = 0;
     panState.clear();
 }
 

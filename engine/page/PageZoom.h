@@ -106,6 +106,8 @@ private:
     void updateZoom(std::optional<double> destX, std::optional<double> destY);
     void pageScaled();
     void startGlide();
+    // The high-res picture is smoothed again once the scale has not changed for a while.
+    void refreshIdleTimer();
     // The renderer redraws the region at its new scale once the scale has settled.
     void rerenderLater();
     void enterFrame(std::optional<double> forcedDivisor = std::nullopt);
@@ -123,14 +125,20 @@ private:
     void closeZoom();
     void pageDescaled();
     void removeHandlers();
+    // Off the stage and out of the engine's listener list.
+    void removeEngineListener(rt::ListenerId& id);
     void removeStageHandlers();
     void restoreNavigation() const;
+    // A zoom that could not start does not hold the engine.
+    void abandon();
     void log(const char* where, const std::exception& e) const;
     // The region's scale and origin in the host container.
     double hostScale() const;
     rt::Point hostOrigin() const;
     rt::Point pointerInHost() const;
     std::shared_ptr<PageCore> self() const;
+    // Stops the timer's pending call and arms `call` after `ms`.
+    void restart(zentrik::TimeOut& timer, double ms, std::function<void()> call);
     // A call that does nothing once this zoom is gone.
     std::function<void()> weakCall(void (PageZoom::*method)());
 

@@ -35,6 +35,8 @@ ZoomControls::ZoomControls(Actions actions) : actions_(std::move(actions)) {}
 ZoomControls::~ZoomControls() {
     removeSliderHandlers();
     if (closeBtn) closeBtn->removeEventListener(clickListener_);
+    // The slider's own handlers reach this object.
+    if (auto parent = zoomSlider ? zoomSlider->parent() : nullptr) parent->removeChild(zoomSlider);
 }
 
 double ZoomControls::offset() {

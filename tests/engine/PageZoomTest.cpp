@@ -190,6 +190,19 @@ TEST_F(PageZoomTest, APageNotOnScreenIsBroughtThereFirst) {
     EXPECT_EQ(1, std::count(journal->begin() + static_cast<long>(from), journal->end(), "ZOOMED"));
 }
 
+TEST_F(PageZoomTest, ASizeChangeReCentresTheZoomedRegionHorizontally) {
+    PageZoom::updateSize();  // nothing zoomed: nothing to do
+    zoomIn(rt::Value::object());  // 360 x 480 at (320, 110)
+    mg().param("w", 800);
+    mg().param("h", 500);
+    PageZoom::updateSize();
+    EXPECT_NEAR(220, page->x(), 1e-9);
+    EXPECT_NEAR(110, page->y(), 1e-9);
+    const auto& button = page->pz->controls.closeBtn;
+    ASSERT_NE(nullptr, button);
+    EXPECT_NEAR((800 - button->width()) / 2, button->x(), 1e-9);
+}
+
 TEST_F(PageZoomTest, FailuresAreLoggedAndReturnNothing) {
     EXPECT_TRUE(root->zoom(40, factor(2)).isNullish());
     EXPECT_TRUE(logged("CXAPI zoom err: "));
@@ -198,6 +211,17 @@ TEST_F(PageZoomTest, FailuresAreLoggedAndReturnNothing) {
     logLines.clear();
     EXPECT_TRUE(root->zoom(3, factor(2)).isNullish());
     EXPECT_TRUE(logLines.empty());
+    EXPECT_EQ(nullptr, PageZoom::currentRegion());
+}
+
+TEST_F(PageZoomTest, AZoomThatCannotStartDoesNotHoldTheEngine) {
+    stage->removeChild(root);
+    input.reset();
+    stage.reset();  // no host container any more
+    root->zoom(3, factor(2));
+    EXPECT_TRUE(logged("PageZoom reachedTargetPage err: "));
+    EXPECT_FALSE(mg().param("busy").toBoolean());
+    EXPECT_TRUE(root->navigationEnabled());
     EXPECT_EQ(nullptr, PageZoom::currentRegion());
 }
 

@@ -64,7 +64,8 @@ private:
 };
 
 // Bytes that mean something to the formats read here.
-constexpr char kTelling[] = {'\0', '\xFF', '\x7F', '\x80', '\xC3', '<', '>', '"', '&', '/', '0', '9', '-', '.', 'e', '['};
+constexpr char kTelling[] = {'\0', '\xFF', '\x7F', '\x80', '\xC3', '<', '>', '"',
+                             '&',  '/',    '0',    '9',    '-',    '.', 'e', '['};
 
 // `count` damaged copies of `valid`, in four kinds taken in turn: cut short; up to eight bytes
 // overwritten; a range dropped or repeated; the first bytes (a signature) kept with a random tail.
@@ -100,20 +101,19 @@ std::vector<std::string> variations(std::string_view valid, size_t count, uint32
 
 // `count` copies of `text` with the content of one quoted value each replaced by an odd value.
 std::vector<std::string> oddValues(const std::string& text, size_t count, uint32_t seed) {
-    static const char* const kOdd[] = {"",      "-1",         "0",           "-0",      "1e309",   "nan",  "inf",
-                                       "1e-320", "99999999999", "2147483648", "-2147483649", "#GGGGGG", "#12345",
-                                       "0x",     "../x.png",   "/abs.png",    "a//b.png", "C:\\x.png", "art/",
-                                       "skin.Panel", "skin.Button", "MovieClip", "spin",  "true",    " 1 ",  "1.5",
-                                       "M0 0 Q", "m1e308 0 l1e308 0 l1e308 0", "none", "&amp;", "&#0;"};
+    static const char* const kOdd[] = {
+        "",           "-1",          "0",         "-0",       "1e309",     "nan",   "inf",     "1e-320",
+        "99999999999", "2147483648", "-2147483649", "#GGGGGG", "#12345",   "0x",    "../x.png", "/abs.png",
+        "a//b.png",   "C:\\x.png",   "art/",      "skin.Panel", "skin.Button", "MovieClip", "spin", "true",
+        " 1 ",        "1.5",         "M0 0 Q",    "m1e308 0 l1e308 0 l1e308 0", "none", "&amp;", "&#0;"};
     std::vector<size_t> quotes;
     for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 1)) quotes.push_back(at);
     Dice dice(seed);
     std::vector<std::string> out;
     for (size_t k = 0; k < count && quotes.size() >= 2; ++k) {
-        const size_t open = quotes[dice.below(quotes.size() - 1)];
-        const size_t close = text.find('"', open + 1);
+        const size_t pair = 2 * dice.below(quotes.size() / 2);
         std::string v = text;
-        v.replace(open + 1, close - open - 1, dice.pick(kOdd));
+        v.replace(quotes[pair] + 1, quotes[pair + 1] - quotes[pair] - 1, dice.pick(kOdd));
         out.push_back(std::move(v));
     }
     return out;
@@ -379,7 +379,8 @@ TEST(EscapeFuzz, UnescapeUndoesEscapeAndSurvivesBrokenSequences) {
     Dice dice(61);
     for (int k = 0; k < 2000; ++k) {
         std::u16string text;
-        for (size_t n = dice.below(24); n > 0; --n) text += dice.below(4) ? dice.pick(kUnits) : char16_t(dice.below(0x10000));
+        for (size_t n = dice.below(24); n > 0; --n)
+            text += dice.below(4) ? dice.pick(kUnits) : char16_t(dice.below(0x10000));
         EXPECT_EQ(text, unescape(escape(text)));
         EXPECT_LE(unescape(text).size(), text.size());
         const std::string utf8 = toUtf8(text);
