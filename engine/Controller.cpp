@@ -8,6 +8,7 @@
 #include "engine/content/ContentRenderer.h"
 #include "engine/content/PageRenderer.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageZoom.h"
 #include "engine/transitions/Transition.h"
 #include "engine/transitions/TransitionEvents.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
@@ -363,6 +364,7 @@ void Controller::changeBrightness(const rt::Value& value) { Page::changeBrightne
 
 void Controller::updateSize() {
     if (transition) transition->updateSize();
+    PageZoom::updateSize();  // a zoomed region follows the new frame
 }
 
 void Controller::refresh() {

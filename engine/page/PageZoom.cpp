@@ -165,7 +165,8 @@ void PageZoom::activate(Request request) {
                                        [id](const auto& page) { return page && page->id == id; });
         Controller* controller = mg().controller.get();
         if (!shown && controller) {
-            controller->listen(TransitionEvents::TARGET_REACHED, [call = weakCall(&PageZoom::reachedTargetPage)](rt::Event&) { call(); }, true);
+            auto arrived = weakCall(&PageZoom::reachedTargetPage);
+            controller->listen(TransitionEvents::TARGET_REACHED, [arrived](rt::Event&) { arrived(); }, true);
             controller->gotoPage(id);
             return;
         }
@@ -258,14 +259,19 @@ void PageZoom::pageScaled() {
             frameListener_ = mg().addListener(stage, rt::Event::ENTER_FRAME, [this](rt::Event&) { enterFrame(); });
         if (mobile()) {
             if (stage) {
-                touchListeners_[0] = mg().addListener(stage, rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mobileMouseDown(); });
-                touchListeners_[1] = mg().addListener(stage, rt::MouseEvent::MOUSE_MOVE, [this](rt::Event&) { mobileMouseMove(); });
-                touchListeners_[2] = mg().addListener(stage, rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { mobileMouseUp(); });
+                using rt::MouseEvent;
+                touchListeners_[0] =
+                    mg().addListener(stage, MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mobileMouseDown(); });
+                touchListeners_[1] =
+                    mg().addListener(stage, MouseEvent::MOUSE_MOVE, [this](rt::Event&) { mobileMouseMove(); });
+                touchListeners_[2] =
+                    mg().addListener(stage, MouseEvent::MOUSE_UP, [this](rt::Event&) { mobileMouseUp(); });
             }
         } else {
             panState = "auto";
             controls.setModeUI("auto");
-            pressListener_ = pageRegion.addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mouseDown(); });
+            pressListener_ =
+                pageRegion.addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mouseDown(); });
         }
         if (!fitsAreaY()) startGlide();
         if (onZoomed_) onZoomed_();

@@ -193,9 +193,7 @@ TEST_F(PageZoomTest, APageNotOnScreenIsBroughtThereFirst) {
 TEST_F(PageZoomTest, ASizeChangeReCentresTheZoomedRegionHorizontally) {
     PageZoom::updateSize();  // nothing zoomed: nothing to do
     zoomIn(rt::Value::object());  // 360 x 480 at (320, 110)
-    mg().param("w", 800);
-    mg().param("h", 500);
-    PageZoom::updateSize();
+    root->updateSize(800, 500);
     EXPECT_NEAR(220, page->x(), 1e-9);
     EXPECT_NEAR(110, page->y(), 1e-9);
     const auto& button = page->pz->controls.closeBtn;
