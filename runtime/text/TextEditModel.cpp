@@ -8,20 +8,8 @@
 
 namespace rt {
 
-namespace {
-
-std::string validUtf8(std::string_view s) {
-    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return std::string(s);
-    gchar* fixed = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
-    std::string result(fixed);
-    g_free(fixed);
-    return result;
-}
-
-}  // namespace
-
 void TextEditModel::setText(std::string_view utf8) {
-    text_ = validUtf8(utf8);
+    text_ = utf16::validUtf8(utf8);
     length_ = utf16::length(text_);
     anchor_ = active_ = length_;
 }
@@ -50,7 +38,7 @@ int TextEditModel::step(int index, int direction) const {
 }
 
 bool TextEditModel::insert(std::string_view utf8, int maxChars) {
-    std::string piece = validUtf8(utf8);
+    std::string piece = utf16::validUtf8(utf8);
     if (maxChars > 0) {
         int room = std::max(0, maxChars - (length_ - (end() - begin())));
         piece.resize(utf16::byteOffset(piece, room));

@@ -9,6 +9,7 @@
 
 #include "runtime/Errors.h"
 #include "runtime/text/FontRegistry.h"
+#include "runtime/text/Utf16.h"
 
 namespace rt {
 
@@ -24,14 +25,6 @@ using ContextPtr = std::unique_ptr<PangoContext, GObjectUnref>;
 
 double fromPango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 int toPango(double px) { return static_cast<int>(std::lround(px * PANGO_SCALE)); }
-
-std::string validUtf8(std::string_view s) {
-    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return std::string(s);
-    gchar* fixed = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
-    std::string result(fixed);
-    g_free(fixed);
-    return result;
-}
 
 bool isBreak(char c) { return c == '\n' || c == '\r'; }
 
@@ -112,7 +105,7 @@ TextField::~TextField() = default;
 // ---------------------------------------------------------------- content and formats
 
 void TextField::setText(std::string_view text) {
-    text_ = validUtf8(text);
+    text_ = utf16::validUtf8(text);
     unitToByte_.clear();
     for (const char* p = text_.c_str(); *p; p = g_utf8_next_char(p)) {
         int byte = static_cast<int>(p - text_.c_str());

@@ -1,5 +1,7 @@
 #include "runtime/text/Utf16.h"
 
+#include <glib.h>
+
 #include <algorithm>
 
 namespace rt::utf16 {
@@ -38,6 +40,14 @@ int indexAt(std::string_view utf8, size_t byte) {
         i += n;
     }
     return units;
+}
+
+std::string validUtf8(std::string_view s) {
+    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return std::string(s);
+    gchar* fixed = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+    std::string result(fixed);
+    g_free(fixed);
+    return result;
 }
 
 }  // namespace rt::utf16

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // UTF-16 indices over UTF-8 text: the text APIs count in UTF-16 code units, the strings hold UTF-8.
@@ -14,5 +15,7 @@ int length(std::string_view utf8);
 size_t byteOffset(std::string_view utf8, int index);
 // The UTF-16 index of a byte offset (clamped to the text).
 int indexAt(std::string_view utf8, size_t byte);
+// The text with every malformed sequence replaced by U+FFFD, so that the functions above may trust it.
+std::string validUtf8(std::string_view s);
 
 }  // namespace rt::utf16
