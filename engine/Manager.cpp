@@ -385,13 +385,7 @@ void Manager::loadPlainConfig(rt::URLRequest request) {
         [this, run, weak, url = request.url] {
             auto l = weak.lock();
             if (!l || !current(run)) return;
-            try {
-                parameters().config = parseXML(l->data());
-            } catch (const std::exception& e) {
-                configFailed(url, e.what());
-                return;
-            }
-            step1(3);
+            configArrived(url, [&] { parameters().config = parseXML(l->data()); });
         },
         [this, run, url = request.url](const std::string& reason) {
             if (current(run)) configFailed(url, reason);
@@ -413,13 +407,7 @@ void Manager::loadStoredConfig(rt::URLRequest request) {
                 configFailed(url, "the module has no xml text");
                 return;
             }
-            try {
-                applyConfigXML(xml.toString());
-            } catch (const std::exception& e) {
-                configFailed(url, e.what());
-                return;
-            }
-            step1(3);
+            configArrived(url, [&] { applyConfigXML(xml.toString()); });
         },
         [this, run, url = request.url](const std::string& reason) {
             if (current(run)) configFailed(url, reason);
@@ -431,6 +419,16 @@ void Manager::applyConfigXML(const std::string& storedText) {
     rt::Value encoding = rt::ValueObject{{"enabled", true}};
     hook("applyConfigXMLPre", {encoding});
     parameters().config = encoding.get("enabled").toBoolean() ? decode(storedText) : parseXML(storedText);
+}
+
+void Manager::configArrived(const std::string& path, const std::function<void()>& apply) {
+    try {
+        apply();
+    } catch (const std::exception& e) {
+        configFailed(path, e.what());
+        return;
+    }
+    step1(3);
 }
 
 void Manager::configFailed(const std::string& path, const std::string& reason) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -141,6 +142,8 @@ private:
     void loadStoredConfig(rt::URLRequest request);
     void loadPlainConfig(rt::URLRequest request);
     void applyConfigXML(const std::string& storedText);
+    // Takes the config that arrived from `path` and goes on with the start, or logs why it cannot.
+    void configArrived(const std::string& path, const std::function<void()>& apply);
     void configFailed(const std::string& path, const std::string& reason);
     // The request after hook "loadAsset" with [kind, request] had its say.
     rt::URLRequest requestThroughHook(const char* kind, rt::URLRequest request);
