@@ -12,10 +12,10 @@
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
 #include "engine/registerEngineClasses.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Sprite.h"
-#include "runtime/Stage.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
 #include "runtime/modules/ModuleLoader.h"
 
 namespace {

@@ -21,10 +21,10 @@
 #include "engine/registerEngineClasses.h"
 #include "engine/transitions/PageSlide.h"
 #include "engine/transitions/Transition.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Sprite.h"
-#include "runtime/Stage.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
 #include "runtime/modules/ModuleLoader.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/content/ContentRenderer.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageZoom.h"
-#include "runtime/Stage.h"
+#include "runtime/display/Stage.h"
 
 namespace engine {
 

@@ -10,8 +10,8 @@
 #include "engine/PageProperties.h"
 #include "engine/SearchResult.h"
 #include "engine/page/Page.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Value.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/values/Value.h"
 
 namespace rt {
 class TextField;

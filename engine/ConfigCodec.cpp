@@ -1,6 +1,6 @@
 #include "engine/ConfigCodec.h"
 
-#include "runtime/Escape.h"
+#include "runtime/values/Escape.h"
 
 namespace engine {
 

@@ -13,8 +13,8 @@
 #include "engine/transitions/TransitionEvents.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
-#include "runtime/Escape.h"
-#include "runtime/Sprite.h"
+#include "runtime/values/Escape.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/loading/Loader.h"
 
 namespace engine {

@@ -9,8 +9,8 @@
 #include "engine/PageProperties.h"
 #include "engine/SearchResult.h"
 #include "engine/transitions/TransitionSetup.h"
-#include "runtime/Event.h"
-#include "runtime/Value.h"
+#include "runtime/events/Event.h"
+#include "runtime/values/Value.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include "engine/CXAPI.h"
 #include "engine/Controller.h"
 #include "engine/Manager.h"
-#include "runtime/Sprite.h"
+#include "runtime/display/Sprite.h"
 
 namespace engine {
 

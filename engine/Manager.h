@@ -9,8 +9,8 @@
 #include <pugixml.hpp>
 
 #include "library/Zentrik/Utils/TimeOut.h"
-#include "runtime/EventDispatcher.h"
-#include "runtime/Value.h"
+#include "runtime/events/EventDispatcher.h"
+#include "runtime/values/Value.h"
 #include "runtime/loading/URLRequest.h"
 #include "runtime/modules/ClassDomain.h"
 

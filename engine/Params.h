@@ -5,7 +5,7 @@
 
 #include <pugixml.hpp>
 
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 namespace engine {
 

@@ -6,10 +6,10 @@
 #include <numbers>
 #include <random>
 
-#include "runtime/Bitmap.h"
-#include "runtime/BitmapData.h"
-#include "runtime/DisplayObjectContainer.h"
-#include "runtime/Sprite.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/text/TextField.h"
 
 namespace lib {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/Errors.h"
-#include "runtime/Point.h"
-#include "runtime/Value.h"
+#include "runtime/values/Errors.h"
+#include "runtime/geometry/Point.h"
+#include "runtime/values/Value.h"
 #include "runtime/modules/ClassDomain.h"
 
 namespace rt {

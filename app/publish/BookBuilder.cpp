@@ -14,8 +14,8 @@
 #include "app/publish/PageTemplate.h"
 #include "app/publish/XmlText.h"
 #include "engine/ConfigCodec.h"
-#include "runtime/BitmapData.h"
-#include "runtime/Value.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/values/Value.h"
 
 namespace publish {
 

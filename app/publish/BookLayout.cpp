@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/publish/XmlText.h"
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 namespace publish {
 

@@ -10,7 +10,7 @@
 
 #include "app/publish/FileIO.h"
 #include "app/publish/XmlText.h"
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 #include "runtime/modules/ModuleFile.h"
 
 namespace publish {

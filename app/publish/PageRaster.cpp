@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "app/publish/FileIO.h"
-#include "runtime/BitmapData.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/loading/ImageDecoder.h"
 #include "runtime/text/FontRegistry.h"
 

@@ -10,12 +10,12 @@
 #include "app/reader/BookSession.h"
 #include "app/reader/ReaderOptions.h"
 #include "engine/registerEngineClasses.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Stage.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Stage.h"
 #include "runtime/device/DesktopDevice.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/host/ScreenSize.h"
-#include "runtime/host/SdlHost.h"
+#include "runtime/sdl/SdlHost.h"
 #include "runtime/modules/ModuleLoader.h"
 
 namespace {

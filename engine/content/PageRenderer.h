@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/Event.h"
-#include "runtime/Sprite.h"
+#include "runtime/events/Event.h"
+#include "runtime/display/Sprite.h"
 
 namespace engine {
 

@@ -13,8 +13,8 @@
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
 #include "library/Zentrik/Utils/TimeOut.h"
-#include "runtime/Stage.h"
-#include "runtime/Tween.h"
+#include "runtime/display/Stage.h"
+#include "runtime/animation/Tween.h"
 #include "runtime/filters/ConvolutionFilter.h"
 #include "runtime/loading/IOErrorEvent.h"
 

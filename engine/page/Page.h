@@ -12,7 +12,7 @@
 #include "engine/PageProperties.h"
 #include "engine/page/PageCore.h"
 #include "engine/page/PixelReleasePolicy.h"
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 namespace zentrik {
 class SequentialLoader;

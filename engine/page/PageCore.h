@@ -11,8 +11,8 @@
 #include "engine/page/PageLayer.h"
 #include "engine/page/PageLoadRequest.h"
 #include "library/Zentrik/Utils/TimeOut.h"
-#include "runtime/Bitmap.h"
-#include "runtime/Sprite.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/Sprite.h"
 
 namespace zentrik {
 class DynamicLoader;

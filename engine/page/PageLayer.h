@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "runtime/Bitmap.h"
-#include "runtime/Sprite.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/Sprite.h"
 
 namespace engine {
 

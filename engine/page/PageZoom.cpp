@@ -13,10 +13,10 @@
 #include "engine/page/PageCore.h"
 #include "engine/page/Page.h"
 #include "engine/transitions/TransitionEvents.h"
-#include "runtime/DisplayObjectContainer.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/Stage.h"
-#include "runtime/Tween.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/display/Stage.h"
+#include "runtime/animation/Tween.h"
 
 namespace engine {
 

@@ -8,9 +8,9 @@
 
 #include "engine/page/ZoomControls.h"
 #include "library/Zentrik/Utils/TimeOut.h"
-#include "runtime/EventDispatcher.h"
-#include "runtime/Point.h"
-#include "runtime/PropertyTarget.h"
+#include "runtime/events/EventDispatcher.h"
+#include "runtime/geometry/Point.h"
+#include "runtime/values/PropertyTarget.h"
 
 namespace rt {
 class DisplayObject;

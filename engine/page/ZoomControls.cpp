@@ -7,11 +7,11 @@
 
 #include "engine/Manager.h"
 #include "engine/page/PageZoom.h"
-#include "runtime/DisplayObjectContainer.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Stage.h"
-#include "runtime/Tween.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/display/Stage.h"
+#include "runtime/animation/Tween.h"
 #include "runtime/text/TextField.h"
 
 namespace engine {

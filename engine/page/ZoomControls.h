@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/EventDispatcher.h"
+#include "runtime/events/EventDispatcher.h"
 
 namespace rt {
 class DisplayObject;

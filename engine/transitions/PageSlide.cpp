@@ -7,10 +7,10 @@
 #include "engine/page/Page.h"
 #include "engine/transitions/TransitionEvents.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/Sprite.h"
-#include "runtime/Stage.h"
-#include "runtime/Tween.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/animation/Tween.h"
 
 namespace engine {
 

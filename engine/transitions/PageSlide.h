@@ -7,7 +7,7 @@
 #include "engine/transitions/TransitionSetup.h"
 #include "engine/transitions/TransitionUI.h"
 #include "library/Zentrik/Utils/TimeOut.h"
-#include "runtime/EventDispatcher.h"
+#include "runtime/events/EventDispatcher.h"
 
 namespace rt {
 class MouseEvent;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/transitions/TransitionSetup.h"
-#include "runtime/EventDispatcher.h"
+#include "runtime/events/EventDispatcher.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "runtime/Stage.h"
+#include "runtime/display/Stage.h"
 
 namespace rt {
 

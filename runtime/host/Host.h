@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "runtime/Renderer.h"
-#include "runtime/Scheduler.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/time/Scheduler.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 

@@ -8,7 +8,7 @@
 #include <librsvg/rsvg.h>
 #include <turbojpeg.h>
 
-#include "runtime/BitmapData.h"
+#include "runtime/display/BitmapData.h"
 
 namespace rt {
 

@@ -1,6 +1,6 @@
 #include "runtime/loading/LoadJob.h"
 
-#include "runtime/Scheduler.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/loading/WorkerPool.h"
 
 namespace rt {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/Bitmap.h"
-#include "runtime/BitmapData.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/loading/FetchRelay.h"
 #include "runtime/loading/Fetcher.h"
 #include "runtime/loading/ImageDecoder.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/DisplayObjectContainer.h"
+#include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/loading/LoadJob.h"
 #include "runtime/loading/LoadOptions.h"
 #include "runtime/loading/LoaderInfo.h"

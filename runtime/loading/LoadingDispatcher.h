@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/EventDispatcher.h"
+#include "runtime/events/EventDispatcher.h"
 #include "runtime/loading/FetchEvents.h"
 #include "runtime/loading/FetchRelay.h"
 #include "runtime/loading/LoadJob.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/Event.h"
+#include "runtime/events/Event.h"
 
 namespace rt {
 

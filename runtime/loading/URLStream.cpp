@@ -1,6 +1,6 @@
 #include "runtime/loading/URLStream.h"
 
-#include "runtime/Errors.h"
+#include "runtime/values/Errors.h"
 
 namespace rt {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/Scheduler.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/media/AudioBackend.h"
 
 namespace rt {

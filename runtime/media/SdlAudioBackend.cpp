@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "runtime/Scheduler.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/media/SoundMixer.h"
 
 namespace rt {

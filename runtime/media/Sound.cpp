@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runtime/Event.h"
+#include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/LoadJob.h"
 #include "runtime/media/AudioDecoder.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/EventDispatcher.h"
+#include "runtime/events/EventDispatcher.h"
 #include "runtime/media/SoundTransform.h"
 
 namespace rt {

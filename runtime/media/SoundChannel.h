@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "runtime/EventDispatcher.h"
+#include "runtime/events/EventDispatcher.h"
 #include "runtime/media/SoundTransform.h"
 
 namespace rt {

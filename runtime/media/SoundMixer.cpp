@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/Event.h"
-#include "runtime/Scheduler.h"
+#include "runtime/events/Event.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/media/AudioStream.h"
 #include "runtime/media/NullAudioBackend.h"
 #include "runtime/media/SdlAudioBackend.h"

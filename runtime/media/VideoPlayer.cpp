@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/BitmapData.h"
-#include "runtime/Event.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/LoadJob.h"
 #include "runtime/media/SoundChannel.h"

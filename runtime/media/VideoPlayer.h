@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "runtime/Bitmap.h"
-#include "runtime/Scheduler.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/time/Scheduler.h"
 
 namespace rt {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/MovieClip.h"
-#include "runtime/Timeline.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/display/Timeline.h"
 
 namespace rt {
 

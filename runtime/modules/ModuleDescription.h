@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/Timeline.h"
-#include "runtime/Value.h"
+#include "runtime/display/Timeline.h"
+#include "runtime/values/Value.h"
 #include "runtime/modules/ShapePrimitive.h"
 #include "runtime/text/TextField.h"
 #include "runtime/text/TextFormat.h"

@@ -1,6 +1,6 @@
 #include "runtime/modules/ModuleLoader.h"
 
-#include "runtime/BitmapData.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/loading/ImageDecoder.h"
 #include "runtime/loading/Loader.h"
 #include "runtime/modules/SymbolBuilder.h"

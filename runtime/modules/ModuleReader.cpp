@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "runtime/BitmapData.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/modules/ModuleFile.h"
 
 namespace rt {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/Graphics.h"
+#include "runtime/display/Graphics.h"
 
 namespace rt {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/Point.h"
-#include "runtime/Rectangle.h"
+#include "runtime/geometry/Point.h"
+#include "runtime/geometry/Rectangle.h"
 
 namespace rt {
 

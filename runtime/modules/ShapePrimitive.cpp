@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "runtime/Graphics.h"
+#include "runtime/display/Graphics.h"
 
 namespace rt {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/Gradient.h"
-#include "runtime/Rectangle.h"
+#include "runtime/paint/Gradient.h"
+#include "runtime/geometry/Rectangle.h"
 #include "runtime/modules/PathData.h"
 
 namespace rt {

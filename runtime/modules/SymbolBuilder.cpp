@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "runtime/Bitmap.h"
-#include "runtime/Shape.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/Shape.h"
 #include "runtime/modules/BoundSymbol.h"
 #include "runtime/text/TextField.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/MovieClip.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/modules/ClassDomain.h"
 #include "runtime/modules/ClassRegistry.h"
 #include "runtime/modules/ModuleAssets.h"

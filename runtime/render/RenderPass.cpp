@@ -4,13 +4,13 @@
 #include <cairo.h>
 #include <cmath>
 
-#include "runtime/BitmapData.h"
-#include "runtime/DisplayObjectContainer.h"
-#include "runtime/Graphics.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/Graphics.h"
 #include "runtime/filters/BitmapFilter.h"
-#include "runtime/render/ContentPainter.h"
-#include "runtime/render/DeviceSpace.h"
-#include "runtime/render/Pixels.h"
+#include "runtime/display/ContentPainter.h"
+#include "runtime/paint/DeviceSpace.h"
+#include "runtime/paint/Pixels.h"
 #include "runtime/render/SurfaceCache.h"
 
 namespace rt {

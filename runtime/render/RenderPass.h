@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/ColorTransform.h"
-#include "runtime/DisplayObject.h"
-#include "runtime/Stage.h"
+#include "runtime/paint/ColorTransform.h"
+#include "runtime/display/DisplayObject.h"
+#include "runtime/display/Stage.h"
 
 typedef struct _cairo cairo_t;
 

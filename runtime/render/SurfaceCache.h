@@ -3,9 +3,9 @@
 #include <cairo.h>
 #include <cstdint>
 
-#include "runtime/DisplayObject.h"
-#include "runtime/Matrix.h"
-#include "runtime/Stage.h"
+#include "runtime/display/DisplayObject.h"
+#include "runtime/geometry/Matrix.h"
+#include "runtime/display/Stage.h"
 
 namespace rt {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "runtime/Errors.h"
+#include "runtime/values/Errors.h"
 #include "runtime/storage/AppStorage.h"
 #include "runtime/storage/ValueJson.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 #include "runtime/storage/StorageResult.h"
 
 namespace rt {

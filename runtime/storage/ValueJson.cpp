@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/Errors.h"
+#include "runtime/values/Errors.h"
 
 namespace rt {
 

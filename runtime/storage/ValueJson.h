@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 namespace rt {
 

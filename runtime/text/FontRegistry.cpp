@@ -12,7 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "runtime/Errors.h"
+#include "runtime/values/Errors.h"
 
 namespace rt {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/BitmapData.h"
-#include "runtime/Errors.h"
-#include "runtime/KeyboardEvent.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/Shape.h"
-#include "runtime/Sprite.h"
-#include "runtime/Stage.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/values/Errors.h"
+#include "runtime/input/KeyboardEvent.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
 #include "runtime/text/FontRegistry.h"
 #include "runtime/text/TextCaret.h"
 #include "runtime/text/TextField.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/EventDispatcher.h"
-#include "runtime/Rectangle.h"
-#include "runtime/Scheduler.h"
+#include "runtime/events/EventDispatcher.h"
+#include "runtime/geometry/Rectangle.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/text/CharacterRestriction.h"
 #include "runtime/text/SoftKeyboardEvent.h"
 #include "runtime/text/TextEditModel.h"

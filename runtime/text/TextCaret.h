@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/Point.h"
-#include "runtime/Rectangle.h"
+#include "runtime/geometry/Point.h"
+#include "runtime/geometry/Rectangle.h"
 
 namespace rt {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/Errors.h"
+#include "runtime/values/Errors.h"
 #include "runtime/text/FontRegistry.h"
 #include "runtime/text/Utf16.h"
 

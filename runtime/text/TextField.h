@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/DisplayObject.h"
+#include "runtime/display/DisplayObject.h"
 #include "runtime/text/TextFormat.h"
 #include "runtime/text/TextLineMetrics.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "runtime/Rectangle.h"
+#include "runtime/geometry/Rectangle.h"
 #include "runtime/text/TextInputRequest.h"
 
 namespace rt {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/Rectangle.h"
+#include "runtime/geometry/Rectangle.h"
 
 namespace rt {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "app/publish/PageRaster.h"
-#include "runtime/BitmapData.h"
+#include "runtime/display/BitmapData.h"
 #include "tests/app/PublishTestSupport.h"
 
 namespace publish {

@@ -9,7 +9,7 @@
 #include "runtime/modules/ClassDomain.h"
 #include "runtime/modules/ModuleFile.h"
 #include "runtime/modules/ModuleLoader.h"
-#include "runtime/DisplayObject.h"
+#include "runtime/display/DisplayObject.h"
 #include "tests/app/PublishTestSupport.h"
 
 namespace publish {

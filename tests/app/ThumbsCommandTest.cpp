@@ -4,7 +4,7 @@
 
 #include "app/publish/Command.h"
 #include "app/publish/PageRaster.h"
-#include "runtime/BitmapData.h"
+#include "runtime/display/BitmapData.h"
 #include "tests/app/PublishTestSupport.h"
 
 namespace publish {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/Escape.h"
+#include "runtime/values/Escape.h"
 
 namespace engine {
 namespace {

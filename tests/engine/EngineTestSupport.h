@@ -22,19 +22,19 @@
 #include "engine/transitions/Transition.h"
 #include "engine/transitions/TransitionEvents.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Stage.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Stage.h"
 #include "runtime/modules/ModuleLoader.h"
 
 namespace engine::test {
 
 namespace fs = std::filesystem;
 
-// tests/fixtures: $READER_TEST_FIXTURES, else the source tree next to this file.
+// tests/fixtures: $READER_TEST_FIXTURES, else the source tree.
 inline fs::path fixtures() {
     if (const char* env = std::getenv("READER_TEST_FIXTURES"); env && *env) return env;
-    return fs::path(__FILE__).parent_path().parent_path() / "fixtures";
+    return fs::path(READER_SOURCE_DIR) / "tests" / "fixtures";
 }
 
 inline void writeFile(const fs::path& path, const std::string& text) {

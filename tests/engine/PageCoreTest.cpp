@@ -4,9 +4,9 @@
 
 #include "engine/page/PageLevel.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
-#include "runtime/BitmapData.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Shape.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/display/Shape.h"
 #include "runtime/filters/BlurFilter.h"
 #include "runtime/filters/GlowFilter.h"
 #include "runtime/loading/ProgressEvent.h"

@@ -6,8 +6,8 @@
 
 #include "engine/Controller.h"
 #include "engine/GUI.h"
-#include "runtime/BitmapData.h"
-#include "runtime/InputInjector.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/input/InputInjector.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/PageTestSupport.h"
 

@@ -15,9 +15,9 @@
 #include "engine/Manager.h"
 #include "engine/PageProperties.h"
 #include "engine/page/Page.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Sprite.h"
-#include "runtime/Stage.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
 #include "runtime/modules/ClassDomain.h"
 #include "runtime/modules/ModuleLoader.h"
 #include "tests/runtime/loading/TestPictures.h"
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // The engine's asset library as its sources stand (a module folder loads as its file does).
 inline fs::path repositorySource() {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "engine" / "Repository";
+    return fs::path(READER_SOURCE_DIR) / "assets" / "engine" / "Repository";
 }
 
 // The asset library's classes in a fresh engine domain; nullptr (and a test failure) when it does not load.

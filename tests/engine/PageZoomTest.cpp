@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Disabler.h"
-#include "runtime/InputInjector.h"
+#include "runtime/input/InputInjector.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::test {

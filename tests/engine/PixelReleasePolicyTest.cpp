@@ -4,7 +4,7 @@
 
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
-#include "runtime/BitmapData.h"
+#include "runtime/display/BitmapData.h"
 #include "tests/engine/PageTestSupport.h"
 
 namespace engine::test {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/page/PageZoom.h"
-#include "runtime/InputInjector.h"
+#include "runtime/input/InputInjector.h"
 #include "runtime/text/TextField.h"
 #include "tests/engine/EngineTestSupport.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Bitmap.h"
-#include "runtime/BitmapData.h"
-#include "runtime/Event.h"
-#include "runtime/Shape.h"
-#include "runtime/Sprite.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/events/Event.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/text/TextField.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "runtime/Shape.h"
-#include "runtime/Sprite.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
 #include "tests/library/WidgetSkins.h"
 
 namespace widgets::test {

@@ -13,20 +13,20 @@
 
 #include "library/Zentrik/UI/SimpleBtn.h"
 #include "library/Zentrik/UI/SkinClass.h"
-#include "runtime/Event.h"
-#include "runtime/InputInjector.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Stage.h"
+#include "runtime/events/Event.h"
+#include "runtime/input/InputInjector.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Stage.h"
 #include "runtime/modules/ClassDomain.h"
 #include "runtime/modules/ModuleLoader.h"
 
 namespace widgets::test {
 
-// tests/fixtures: $READER_TEST_FIXTURES, else the source tree next to this file.
+// tests/fixtures: $READER_TEST_FIXTURES, else the source tree.
 inline std::filesystem::path fixtures() {
     if (const char* env = std::getenv("READER_TEST_FIXTURES"); env && *env) return env;
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+    return std::filesystem::path(READER_SOURCE_DIR) / "tests" / "fixtures";
 }
 
 // The widgets' test skin module (tests/fixtures/skins/widgets), loaded into a domain of its own.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "runtime/render/Pixels.h"
+#include "runtime/paint/Pixels.h"
 
 // Pixel probes on Cairo image surfaces, in unpremultiplied 0xAARRGGBB.
 namespace rt::test {

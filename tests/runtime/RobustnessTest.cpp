@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/BitmapData.h"
-#include "runtime/Errors.h"
-#include "runtime/Escape.h"
-#include "runtime/Graphics.h"
-#include "runtime/Renderer.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Value.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/values/Errors.h"
+#include "runtime/values/Escape.h"
+#include "runtime/display/Graphics.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/values/Value.h"
 #include "runtime/host/ScreenSize.h"
 #include "runtime/loading/ImageDecoder.h"
 #include "runtime/media/AudioDecoder.h"

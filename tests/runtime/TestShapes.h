@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/DisplayObjectContainer.h"
-#include "runtime/Event.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/events/Event.h"
 
 // Display objects whose content is one rectangle, so that geometry tests need no drawing code.
 namespace rt::test {

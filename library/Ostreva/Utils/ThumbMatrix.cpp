@@ -11,11 +11,11 @@
 
 #include "library/Func.h"
 #include "library/Ostreva/Abstract/DynamicEvent.h"
-#include "runtime/Bitmap.h"
-#include "runtime/Easing.h"
-#include "runtime/Errors.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/Tween.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/animation/Easing.h"
+#include "runtime/values/Errors.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/animation/Tween.h"
 #include "runtime/loading/Loader.h"
 
 namespace ostreva {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "library/Zentrik/Utils/ListenerGroup.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Point.h"
-#include "runtime/Value.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/geometry/Point.h"
+#include "runtime/values/Value.h"
 #include "runtime/modules/ClassDomain.h"
 
 namespace pugi {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "runtime/Event.h"
-#include "runtime/Value.h"
+#include "runtime/events/Event.h"
+#include "runtime/values/Value.h"
 
 namespace zentrik {
 

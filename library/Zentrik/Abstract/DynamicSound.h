@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 #include "runtime/media/Sound.h"
 
 namespace zentrik {

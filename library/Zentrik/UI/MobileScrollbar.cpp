@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "library/Func.h"
-#include "runtime/Bitmap.h"
-#include "runtime/Easing.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/Stage.h"
-#include "runtime/Tween.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/animation/Easing.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/display/Stage.h"
+#include "runtime/animation/Tween.h"
 
 namespace zentrik {
 

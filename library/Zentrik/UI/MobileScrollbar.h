@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "library/Zentrik/Utils/ListenerGroup.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Point.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/geometry/Point.h"
 
 namespace rt {
 class Bitmap;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "runtime/MouseEvent.h"
-#include "runtime/Stage.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/display/Stage.h"
 
 namespace zentrik {
 

@@ -8,7 +8,7 @@
 #include "library/Zentrik/UI/SkinClass.h"
 #include "library/Zentrik/Utils/ListenerGroup.h"
 #include "library/Zentrik/Utils/TimeOut.h"
-#include "runtime/MovieClip.h"
+#include "runtime/display/MovieClip.h"
 
 namespace zentrik {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/MouseEvent.h"
+#include "runtime/input/MouseEvent.h"
 
 namespace zentrik {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "runtime/MovieClip.h"
-#include "runtime/Value.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/values/Value.h"
 #include "runtime/modules/BoundSymbol.h"
 #include "runtime/modules/ClassRegistry.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "runtime/DisplayObjectContainer.h"
+#include "runtime/display/DisplayObjectContainer.h"
 
 namespace zentrik {
 

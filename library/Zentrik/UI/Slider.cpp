@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "library/Zentrik/UI/SimpleBtn.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/Stage.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/display/Stage.h"
 #include "runtime/text/TextField.h"
 
 namespace zentrik {

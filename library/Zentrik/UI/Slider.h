@@ -6,7 +6,7 @@
 
 #include "library/Zentrik/UI/SkinClass.h"
 #include "library/Zentrik/Utils/ListenerGroup.h"
-#include "runtime/MovieClip.h"
+#include "runtime/display/MovieClip.h"
 
 namespace rt {
 class TextField;

@@ -6,9 +6,9 @@
 
 #include "library/Zentrik/Abstract/DynamicEvent.h"
 #include "library/Zentrik/Abstract/DynamicSound.h"
-#include "runtime/Easing.h"
-#include "runtime/Event.h"
-#include "runtime/Tween.h"
+#include "runtime/animation/Easing.h"
+#include "runtime/events/Event.h"
+#include "runtime/animation/Tween.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/ProgressEvent.h"
 #include "runtime/media/Sound.h"

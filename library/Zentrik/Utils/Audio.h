@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "library/Zentrik/Utils/TimeOut.h"
-#include "runtime/EventDispatcher.h"
-#include "runtime/PropertyTarget.h"
-#include "runtime/Value.h"
+#include "runtime/events/EventDispatcher.h"
+#include "runtime/values/PropertyTarget.h"
+#include "runtime/values/Value.h"
 
 namespace rt {
 class ProgressEvent;

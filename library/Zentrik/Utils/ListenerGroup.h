@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/EventDispatcher.h"
+#include "runtime/events/EventDispatcher.h"
 
 namespace zentrik {
 

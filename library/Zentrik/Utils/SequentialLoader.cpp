@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "runtime/Event.h"
+#include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
 
 namespace zentrik {

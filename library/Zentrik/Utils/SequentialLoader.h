@@ -9,7 +9,7 @@
 
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/TimeOut.h"
-#include "runtime/EventDispatcher.h"
+#include "runtime/events/EventDispatcher.h"
 #include "runtime/loading/URLRequest.h"
 #include "runtime/modules/ClassDomain.h"
 

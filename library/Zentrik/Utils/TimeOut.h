@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "runtime/Scheduler.h"
-#include "runtime/Value.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/values/Value.h"
 
 namespace zentrik {
 

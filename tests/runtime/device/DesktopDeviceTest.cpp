@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/Stage.h"
+#include "runtime/display/Stage.h"
 #include "runtime/host/HeadlessHost.h"
 #include "tests/runtime/storage/StorageTestFolder.h"
 

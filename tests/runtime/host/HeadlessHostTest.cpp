@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/Event.h"
-#include "runtime/Graphics.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Shape.h"
-#include "runtime/Stage.h"
+#include "runtime/events/Event.h"
+#include "runtime/display/Graphics.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Stage.h"
 #include "tests/runtime/PixelProbe.h"
 #include "tests/runtime/storage/StorageTestFolder.h"
 

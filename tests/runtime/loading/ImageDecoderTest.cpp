@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/BitmapData.h"
+#include "runtime/display/BitmapData.h"
 #include "tests/runtime/PixelProbe.h"
 #include "tests/runtime/loading/TestPictures.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/Scheduler.h"
+#include "runtime/time/Scheduler.h"
 #include "tests/runtime/loading/LoadTestSupport.h"
 #include "tests/runtime/loading/LocalHttpServer.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/Event.h"
-#include "runtime/EventDispatcher.h"
-#include "runtime/Scheduler.h"
+#include "runtime/events/Event.h"
+#include "runtime/events/EventDispatcher.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/loading/HTTPStatusEvent.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/ProgressEvent.h"

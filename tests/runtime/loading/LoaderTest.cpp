@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Bitmap.h"
-#include "runtime/BitmapData.h"
-#include "runtime/Sprite.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/modules/ClassDomain.h"
 #include "tests/runtime/PixelProbe.h"
 #include "tests/runtime/loading/LoadFixture.h"

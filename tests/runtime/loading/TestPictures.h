@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/render/Pixels.h"
+#include "runtime/paint/Pixels.h"
 
 // Pictures encoded in the test, from a function giving each pixel as 0xAARRGGBB.
 namespace rt::test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/Errors.h"
+#include "runtime/values/Errors.h"
 #include "tests/runtime/loading/LoadFixture.h"
 
 namespace rt {

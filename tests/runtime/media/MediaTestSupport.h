@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "runtime/Scheduler.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/media/NullAudioBackend.h"
 #include "runtime/media/SoundMixer.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/Event.h"
+#include "runtime/events/Event.h"
 #include "runtime/media/NullAudioBackend.h"
 #include "runtime/media/Sound.h"
 #include "runtime/media/SoundChannel.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Event.h"
+#include "runtime/events/Event.h"
 #include "runtime/media/Sound.h"
 #include "runtime/media/SoundMixer.h"
 #include "tests/runtime/media/MediaFixtures.h"

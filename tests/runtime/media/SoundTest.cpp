@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Event.h"
+#include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/media/SoundChannel.h"
 #include "tests/runtime/media/MediaFixtures.h"

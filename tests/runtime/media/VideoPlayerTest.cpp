@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/BitmapData.h"
-#include "runtime/Event.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/media/SoundMixer.h"
 #include "tests/runtime/media/MediaFixtures.h"

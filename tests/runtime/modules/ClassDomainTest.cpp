@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-#include "runtime/Bitmap.h"
-#include "runtime/MovieClip.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Shape.h"
-#include "runtime/Sprite.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/text/TextField.h"
 
 namespace rt {

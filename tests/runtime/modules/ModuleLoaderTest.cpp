@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/Bitmap.h"
-#include "runtime/BitmapData.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Shape.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Shape.h"
 #include "runtime/loading/Loader.h"
 #include "runtime/loading/LoaderInfo.h"
 #include "runtime/text/FontRegistry.h"

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "runtime/Scheduler.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/storage/ZipArchive.h"
 #include "tests/runtime/modules/ModuleTestSupport.h"
 

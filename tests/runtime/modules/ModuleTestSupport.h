@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/MovieClip.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/modules/BoundSymbol.h"
 #include "runtime/modules/ClassDomain.h"
 #include "runtime/modules/ClassRegistry.h"
@@ -20,10 +20,10 @@
 
 namespace rt::test {
 
-// tests/fixtures: $READER_TEST_FIXTURES, else the source tree next to this file.
+// tests/fixtures: $READER_TEST_FIXTURES, else the source tree.
 inline std::filesystem::path fixtures() {
     if (const char* env = std::getenv("READER_TEST_FIXTURES"); env && *env) return env;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fixtures";
+    return std::filesystem::path(READER_SOURCE_DIR) / "tests" / "fixtures";
 }
 
 inline std::filesystem::path moduleFixture(const std::string& name) { return fixtures() / "modules" / name; }

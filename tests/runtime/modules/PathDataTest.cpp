@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/Graphics.h"
+#include "runtime/display/Graphics.h"
 
 namespace rt {
 namespace {

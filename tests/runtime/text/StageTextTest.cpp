@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/BitmapData.h"
-#include "runtime/Errors.h"
-#include "runtime/InputRouter.h"
-#include "runtime/KeyboardEvent.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Sprite.h"
-#include "runtime/Stage.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/values/Errors.h"
+#include "runtime/input/InputRouter.h"
+#include "runtime/input/KeyboardEvent.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
 #include "runtime/text/TextField.h"
 #include "runtime/text/TextInputBackend.h"
 

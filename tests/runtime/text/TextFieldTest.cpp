@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "runtime/Errors.h"
+#include "runtime/values/Errors.h"
 #include "tests/runtime/text/TextTestFonts.h"
 
 namespace rt {

@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
-#include "runtime/Bitmap.h"
-#include "runtime/BitmapData.h"
-#include "runtime/Event.h"
-#include "runtime/KeyboardEvent.h"
-#include "runtime/Shape.h"
-#include "runtime/Stage.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/events/Event.h"
+#include "runtime/input/KeyboardEvent.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Stage.h"
 #include "runtime/text/SoftKeyboardEvent.h"
 #include "runtime/text/TextField.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "runtime/Sprite.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/text/StageText.h"
 #include "runtime/text/TextLineMetrics.h"
 

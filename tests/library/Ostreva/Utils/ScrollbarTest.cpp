@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library/Zentrik/UI/Scrollbar.h"
-#include "runtime/Easing.h"
+#include "runtime/animation/Easing.h"
 #include "tests/library/ScrollTestScene.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Abstract/DynamicSound.h"
 #include "library/Zentrik/Abstract/DynamicSprite.h"
-#include "runtime/EventDispatcher.h"
-#include "runtime/Sprite.h"
+#include "runtime/events/EventDispatcher.h"
+#include "runtime/display/Sprite.h"
 
 namespace {
 

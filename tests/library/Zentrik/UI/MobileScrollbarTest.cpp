@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Bitmap.h"
-#include "runtime/BitmapData.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/Tween.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/animation/Tween.h"
 #include "tests/library/ScrollTestScene.h"
 
 namespace {

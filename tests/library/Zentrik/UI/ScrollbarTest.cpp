@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "library/Zentrik/UI/Slider.h"
-#include "runtime/Easing.h"
-#include "runtime/MouseEvent.h"
+#include "runtime/animation/Easing.h"
+#include "runtime/input/MouseEvent.h"
 #include "tests/library/ScrollTestScene.h"
 
 namespace {

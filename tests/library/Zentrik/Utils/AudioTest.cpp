@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "library/Zentrik/Abstract/DynamicEvent.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Sprite.h"
-#include "runtime/Tween.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/animation/Tween.h"
 #include "runtime/loading/ProgressEvent.h"
 #include "runtime/media/NullAudioBackend.h"
 #include "runtime/media/Sound.h"

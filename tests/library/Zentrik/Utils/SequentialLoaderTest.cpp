@@ -13,9 +13,9 @@
 
 #include <unistd.h>
 
-#include "runtime/BitmapData.h"
-#include "runtime/Event.h"
-#include "runtime/Scheduler.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/events/Event.h"
+#include "runtime/time/Scheduler.h"
 #include "runtime/loading/IOErrorEvent.h"
 
 namespace {

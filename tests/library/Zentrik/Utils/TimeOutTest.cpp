@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/Ostreva/Utils/TimeOut.h"
-#include "runtime/Scheduler.h"
+#include "runtime/time/Scheduler.h"
 
 namespace {
 

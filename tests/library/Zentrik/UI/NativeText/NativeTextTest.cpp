@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Bitmap.h"
-#include "runtime/BitmapData.h"
-#include "runtime/InputRouter.h"
-#include "runtime/KeyboardEvent.h"
-#include "runtime/MouseEvent.h"
-#include "runtime/Scheduler.h"
-#include "runtime/Stage.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/input/InputRouter.h"
+#include "runtime/input/KeyboardEvent.h"
+#include "runtime/input/MouseEvent.h"
+#include "runtime/time/Scheduler.h"
+#include "runtime/display/Stage.h"
 #include "runtime/text/FontRegistry.h"
 #include "runtime/text/TextField.h"
 #include "runtime/text/TextInputBackend.h"

@@ -1,7 +1,0 @@
-#include "runtime/Shape.h"
-
-namespace rt {
-
-Shape::Shape() { graphics_.setChangeCallback([this] { contentChanged(); }); }
-
-}  // namespace rt

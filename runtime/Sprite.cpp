@@ -1,7 +1,0 @@
-#include "runtime/Sprite.h"
-
-namespace rt {
-
-Sprite::Sprite() { graphics_.setChangeCallback([this] { contentChanged(); }); }
-
-}  // namespace rt

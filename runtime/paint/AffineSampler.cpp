@@ -1,0 +1,206 @@
+#include "runtime/paint/AffineSampler.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace rt {
+
+namespace {
+
+constexpr int kShift = 16;
+constexpr double kOne = 1 << kShift;
+
+struct Source {
+    const uint8_t* data;
+    int width, height, stride;
+    uint32_t alphaFill;  // 0xFF000000 for RGB24, whose top byte means nothing
+
+    uint32_t at(int x, int y) const {
+        return reinterpret_cast<const uint32_t*>(data + std::ptrdiff_t(y) * stride)[x] | alphaFill;
+    }
+    uint32_t atOrClear(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height ? at(x, y) : 0;
+    }
+};
+
+#ifdef __SSE2__
+// The four texels from two rows (two adjacent texels each), weighted by fx, fy in 0..127.
+inline uint32_t bilinear(uint64_t top, uint64_t bottom, uint32_t fx, uint32_t fy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(top)), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(bottom)), zero);
+    // v = t + (b - t) * fy / 128, then the same across the two texels of v.
+    const __m128i v =
+        _mm_add_epi16(t, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, t), _mm_set1_epi16(short(fy))), 7));
+    const __m128i right = _mm_srli_si128(v, 8);
+    const __m128i h =
+        _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, v), _mm_set1_epi16(short(fx))), 7));
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
+}
+#else
+// a + (b - a) * f / 128 on all four channels, two at a time.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 128 - f;
+    const uint32_t rb = (((a & 0xFF00FF) * g + (b & 0xFF00FF) * f) >> 7) & 0xFF00FF;
+    const uint32_t ag = ((((a >> 8) & 0xFF00FF) * g + ((b >> 8) & 0xFF00FF) * f) << 1) & 0xFF00FF00;
+    return rb | ag;
+}
+
+inline uint32_t bilinear(uint64_t top, uint64_t bottom, uint32_t fx, uint32_t fy) {
+    return lerp(lerp(uint32_t(top), uint32_t(top >> 32), fx), lerp(uint32_t(bottom), uint32_t(bottom >> 32), fx),
+                fy);
+}
+#endif
+
+inline uint64_t pair(uint32_t left, uint32_t right) { return uint64_t(right) << 32 | left; }
+
+struct Row {
+    int64_t u, v, du, dv;  // fixed point, at column 0
+};
+
+#ifdef __SSE2__
+// Two inside columns at a time, with the same arithmetic as bilinear(); returns the column it stopped at.
+int bilinearPairs(const Source& src, const Row& r, uint32_t* row, int first, int last) {
+    const __m128i zero = _mm_setzero_si128(), fill = _mm_set1_epi32(int(src.alphaFill));
+    const __m128i low7 = _mm_set1_epi32(0x7F);
+    int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
+    // Lanes u, v of the left column and u, v of the right one; inside the image they fit 32 bits.
+    __m128i uv = _mm_set_epi32(int(v + r.dv), int(u + r.du), int(v), int(u));
+    const __m128i step = _mm_set_epi32(int(2 * r.dv), int(2 * r.du), int(2 * r.dv), int(2 * r.du));
+    const std::ptrdiff_t stride = src.stride;
+    auto texels = [&](int64_t uu, int64_t vv) {
+        return src.data + std::ptrdiff_t(vv >> kShift) * stride + std::ptrdiff_t(uu >> kShift) * 4;
+    };
+    int i = first;
+    for (; i + 1 < last; i += 2, u += 2 * r.du, v += 2 * r.dv) {
+        const uint8_t* a = texels(u, v);
+        const uint8_t* b = texels(u + r.du, v + r.dv);
+        auto load = [](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+        // Each register holds one texel of both columns: [left column | right column].
+        const __m128i top = _mm_or_si128(_mm_unpacklo_epi32(load(a), load(b)), fill);
+        const __m128i bottom = _mm_or_si128(_mm_unpacklo_epi32(load(a + stride), load(b + stride)), fill);
+        const __m128i t0 = _mm_unpacklo_epi8(top, zero), t1 = _mm_unpackhi_epi8(top, zero);
+        const __m128i b0 = _mm_unpacklo_epi8(bottom, zero), b1 = _mm_unpackhi_epi8(bottom, zero);
+        __m128i w = _mm_and_si128(_mm_srli_epi32(uv, kShift - 7), low7);
+        uv = _mm_add_epi32(uv, step);
+        w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        const __m128i wx = _mm_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m128i wy = _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 1, 1));
+        auto mix = [](__m128i x, __m128i y, __m128i f) {
+            return _mm_add_epi16(x, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(y, x), f), 7));
+        };
+        const __m128i h = mix(mix(t0, b0, wy), mix(t1, b1, wy), wx);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(h, h));
+    }
+    return i;
+}
+#endif
+
+// Narrows [first, last) to the columns where a + step * i lies strictly inside (lo, hi): `outward`
+// keeps a column of slack each way (the per-pixel test decides), otherwise a column is given up
+// each way so the columns left are surely inside.
+void narrow(double a, double step, double lo, double hi, bool outward, int& first, int& last) {
+    if (step == 0) {
+        if (!(a > lo && a < hi)) last = first;
+        return;
+    }
+    double i0 = (lo - a) / step, i1 = (hi - a) / step;
+    if (i0 > i1) std::swap(i0, i1);
+    i0 = outward ? std::floor(i0) : std::ceil(i0) + 1;
+    i1 = outward ? std::ceil(i1) + 1 : std::floor(i1) - 1;
+    first = std::max(first, int(std::clamp(i0, double(first), double(last))));
+    last = std::min(last, int(std::clamp(i1, double(first), double(last))));
+}
+
+// Columns whose texels may fall outside the image.
+template <bool Bilinear>
+void sampleChecked(const Source& src, Row r, uint32_t* row, int first, int last) {
+    int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
+    for (int i = first; i < last; ++i, u += r.du, v += r.dv) {
+        const int x = int(u >> kShift), y = int(v >> kShift);
+        if constexpr (Bilinear) {
+            const uint32_t fx = uint32_t(u >> (kShift - 7)) & 0x7F, fy = uint32_t(v >> (kShift - 7)) & 0x7F;
+            row[i] = bilinear(pair(src.atOrClear(x, y), src.atOrClear(x + 1, y)),
+                              pair(src.atOrClear(x, y + 1), src.atOrClear(x + 1, y + 1)), fx, fy);
+        } else {
+            row[i] = src.atOrClear(x, y);
+        }
+    }
+}
+
+// Columns whose texels are all inside the image.
+template <bool Bilinear>
+void sampleInside(const Source& src, Row r, uint32_t* row, int first, int last) {
+#ifdef __SSE2__
+    if constexpr (Bilinear) first = bilinearPairs(src, r, row, first, last);
+#endif
+    int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
+    const uint64_t fill = uint64_t(src.alphaFill) << 32 | src.alphaFill;
+    for (int i = first; i < last; ++i, u += r.du, v += r.dv) {
+        const uint8_t* p = src.data + std::ptrdiff_t(v >> kShift) * src.stride + std::ptrdiff_t(u >> kShift) * 4;
+        if constexpr (Bilinear) {
+            uint64_t top, bottom;
+            std::memcpy(&top, p, 8);
+            std::memcpy(&bottom, p + src.stride, 8);
+            row[i] = bilinear(top | fill, bottom | fill, uint32_t(u >> (kShift - 7)) & 0x7F,
+                              uint32_t(v >> (kShift - 7)) & 0x7F);
+        } else {
+            uint32_t texel;
+            std::memcpy(&texel, p, 4);
+            row[i] = texel | src.alphaFill;
+        }
+    }
+}
+
+template <bool Bilinear>
+void sampleAll(const Source& src, const Matrix& inv, int originX, int originY, PixelBuffer& out) {
+    // Bilinear samples sit between texel centres; nearest takes the texel under the pixel centre.
+    const double texel = Bilinear ? 0.5 : 0, lo = Bilinear ? -1 : 0, reach = Bilinear ? 1 : 0;
+    constexpr double kSafety = 0.25;  // texels kept from the edge against fixed-point drift
+    const int64_t du = std::llround(inv.a * kOne), dv = std::llround(inv.b * kOne);
+    for (int j = 0; j < out.height; ++j) {
+        const Point start = inv.transformPoint({originX + 0.5, originY + j + 0.5});
+        const double u0 = start.x - texel, v0 = start.y - texel;
+        int first = 0, last = out.width;
+        narrow(u0, inv.a, lo, src.width, true, first, last);
+        narrow(v0, inv.b, lo, src.height, true, first, last);
+        int inFirst = first, inLast = last;
+        narrow(u0, inv.a, kSafety, src.width - reach - kSafety, false, inFirst, inLast);
+        narrow(v0, inv.b, kSafety, src.height - reach - kSafety, false, inFirst, inLast);
+        if (inLast <= inFirst) inFirst = inLast = last;
+        uint32_t* row = out.row(j);
+        if (last <= first) {
+            std::fill_n(row, out.width, 0u);
+            continue;
+        }
+        std::fill_n(row, first, 0u);
+        std::fill(row + last, row + out.width, 0u);
+        const Row r{std::llround(u0 * kOne), std::llround(v0 * kOne), du, dv};
+        sampleChecked<Bilinear>(src, r, row, first, inFirst);
+        sampleInside<Bilinear>(src, r, row, inFirst, inLast);
+        sampleChecked<Bilinear>(src, r, row, inLast, last);
+    }
+}
+
+}  // namespace
+
+void AffineSampler::sample(cairo_surface_t* source, const Matrix& toDevice, int originX, int originY,
+                           PixelBuffer& out, bool bilinear) {
+    cairo_surface_flush(source);
+    const Source src{cairo_image_surface_get_data(source), cairo_image_surface_get_width(source),
+                     cairo_image_surface_get_height(source), cairo_image_surface_get_stride(source),
+                     cairo_image_surface_get_format(source) == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0u};
+    const Matrix inv = toDevice.inverted();
+    if (bilinear)
+        sampleAll<true>(src, inv, originX, originY, out);
+    else
+        sampleAll<false>(src, inv, originX, originY, out);
+}
+
+}  // namespace rt

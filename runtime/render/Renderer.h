@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "runtime/paint/ColorTransform.h"
+#include "runtime/geometry/Matrix.h"
+#include "runtime/geometry/Rectangle.h"
+#include "runtime/display/Stage.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace rt {
+
+class DisplayObject;
+
+// Draws the display list with Cairo. Transforms, alpha, visibility, colour transforms, masks, filters,
+// cacheAsBitmap and stage quality count. A stage that has not changed since it was last drawn to the
+// same target is not drawn again.
+class Renderer {
+public:
+    // The colour (0xAARRGGBB) that the stage is drawn on.
+    uint32_t backgroundColor() const { return background_; }
+    void setBackgroundColor(uint32_t argb);
+
+    // Whether the stage changed since the last render().
+    bool needsRender(const Stage& stage) const;
+    // Draws the stage onto `target` when it changed (or the target is another one); returns whether it drew.
+    bool render(const Stage& stage, cairo_surface_t* target);
+    // Forgets the last render, so the next one draws.
+    void invalidate() { rendered_ = false; }
+
+    // Draws `object`'s subtree onto `cr`, with `matrix` (after cr's current transform) and `colorTransform`
+    // in place of the object's own transform, alpha and colour transform; it is drawn even when invisible.
+    // `clip` is in cr's current user space.
+    void renderTo(const DisplayObject& object, cairo_t* cr, const Matrix& matrix = {},
+                  const ColorTransform& colorTransform = {}, const std::optional<Rectangle>& clip = std::nullopt,
+                  StageQuality quality = StageQuality::High) const;
+
+    static bool writePng(cairo_surface_t* surface, const std::string& path);
+
+private:
+    uint32_t background_ = 0xFFFFFFFF;
+    bool rendered_ = false;
+    uint64_t lastVersion_ = 0;
+    const cairo_surface_t* lastTarget_ = nullptr;
+};
+
+}  // namespace rt

@@ -1,0 +1,2 @@
+// Fails to compile: the display list may not see sound and video.
+#include "runtime/media/Sound.h"

@@ -1,0 +1,2 @@
+// Fails to compile: the widget library may not see the engine.
+#include "engine/Manager.h"
