@@ -15,15 +15,13 @@ namespace engine {
 
 namespace {
 
-Manager& manager() { return Manager::getInstance(); }
-
-Controller* controller() { return manager().controller.get(); }
+Controller* controller() { return Manager::getInstance().controller.get(); }
 
 }  // namespace
 
-CXAPI::CXAPI(rt::Timeline timeline) : rt::MovieClip(std::move(timeline)), mg(&Manager::getInstance()) {}
+CXAPI::CXAPI(rt::Timeline timeline) : rt::MovieClip(std::move(timeline)) {}
 
-bool CXAPI::navigationIgnored() const { return !controller() || manager().param("busy").toBoolean(); }
+bool CXAPI::navigationIgnored() const { return !controller() || Manager::getInstance().param("busy").toBoolean(); }
 
 // --- navigation
 
@@ -46,14 +44,14 @@ void CXAPI::showPage(int no) {
 int CXAPI::currentPage() const { return Page::currentPage().value_or(0); }
 
 void CXAPI::enableNavigation() {
-    if (manager().disabler) manager().disabler->enableNavigation();
+    if (Manager::getInstance().disabler) Manager::getInstance().disabler->enableNavigation();
 }
 
 void CXAPI::disableNavigation() {
-    if (manager().disabler) manager().disabler->disableNavigation();
+    if (Manager::getInstance().disabler) Manager::getInstance().disabler->disableNavigation();
 }
 
-bool CXAPI::navigationEnabled() const { return !manager().disabler || manager().disabler->enabled; }
+bool CXAPI::navigationEnabled() const { return !Manager::getInstance().disabler || Manager::getInstance().disabler->enabled; }
 
 void CXAPI::selectTransition(const std::string& name) {
     if (controller()) controller()->switchTransition(name);
@@ -64,7 +62,7 @@ void CXAPI::testTransition() { selectTransition("PageSlide"); }
 // --- zoom
 
 rt::Value CXAPI::zoom(int pageNo, const rt::Value& ob) {
-    if (manager().param("busy").toBoolean() || PageZoom::currentRegion()) return {};
+    if (Manager::getInstance().param("busy").toBoolean() || PageZoom::currentRegion()) return {};
     try {
         if (!ob.get("window").isNullish()) throw std::runtime_error("page windows cannot be zoomed");
         auto page = Page::getPage(pageNo);
@@ -81,7 +79,7 @@ rt::Value CXAPI::zoom(int pageNo, const rt::Value& ob) {
                             .onKill = dispatch(ZOOM_COMPLETE)});
         return rt::Value(std::static_pointer_cast<rt::DisplayObject>(page));
     } catch (const std::exception& e) {
-        manager().log(std::string("CXAPI zoom err: ") + e.what());
+        Manager::getInstance().log(std::string("CXAPI zoom err: ") + e.what());
         return {};
     }
 }
@@ -187,13 +185,13 @@ rt::Value CXAPI::getPageBrightness() const { return controller() ? controller()-
 
 std::vector<pugi::xml_node> CXAPI::getConfigVar(const std::string& name) const {
     std::vector<pugi::xml_node> out;
-    if (auto doc = manager().configXML())
+    if (auto doc = Manager::getInstance().configXML())
         for (pugi::xml_node child : doc->document_element().children(name.c_str())) out.push_back(child);
     return out;
 }
 
 void CXAPI::setConfigVar(const std::string& name, const std::string& value) {
-    auto doc = manager().configXML();
+    auto doc = Manager::getInstance().configXML();
     if (!doc) return;
     pugi::xml_node root = doc->document_element();
     pugi::xml_node first = root.child(name.c_str());
@@ -203,15 +201,15 @@ void CXAPI::setConfigVar(const std::string& name, const std::string& value) {
     first.append_child(pugi::node_pcdata).set_value(value.c_str());
 }
 
-rt::Value CXAPI::getParamVar(const std::string& name) const { return manager().param(name); }
+rt::Value CXAPI::getParamVar(const std::string& name) const { return Manager::getInstance().param(name); }
 
-void CXAPI::setParam(const std::string& name, rt::Value value) { manager().param(name, std::move(value)); }
+void CXAPI::setParam(const std::string& name, rt::Value value) { Manager::getInstance().param(name, std::move(value)); }
 
 void CXAPI::setClassAsset(const std::string& className, rt::Value value) {
-    manager().addClassAsset(className, std::move(value));
+    Manager::getInstance().addClassAsset(className, std::move(value));
 }
 
-bool CXAPI::rtl() const { return manager().rtl(); }
+bool CXAPI::rtl() const { return Manager::getInstance().rtl(); }
 
 // --- text
 
@@ -224,25 +222,25 @@ std::string CXAPI::getText(int page, int id, int start, int end) const {
 }
 
 std::shared_ptr<rt::DisplayObject> CXAPI::getTLFText(const std::shared_ptr<rt::TextField>& txtField, bool rtl) const {
-    auto renderer = manager().contentRenderer();
+    auto renderer = Manager::getInstance().contentRenderer();
     return renderer ? renderer->getTLFText(txtField, rtl) : nullptr;
 }
 
 std::shared_ptr<rt::DisplayObject> CXAPI::getTLFImage(const std::shared_ptr<rt::TextField>& txtField, bool rtl) const {
-    auto renderer = manager().contentRenderer();
+    auto renderer = Manager::getInstance().contentRenderer();
     return renderer ? renderer->getTLFImage(txtField, rtl) : nullptr;
 }
 
 // --- size and life
 
 void CXAPI::updateSize(double w, double h) {
-    if (manager().gui) manager().gui->updateSize(w, h);
+    if (Manager::getInstance().gui) Manager::getInstance().gui->updateSize(w, h);
 }
 
-bool CXAPI::ready() const { return manager().ready; }
+bool CXAPI::ready() const { return Manager::getInstance().ready; }
 
 std::shared_ptr<rt::DisplayObject> CXAPI::getBookContainer() const {
-    return manager().param("bookContainer").displayObject();
+    return Manager::getInstance().param("bookContainer").displayObject();
 }
 
 void CXAPI::dispose() {

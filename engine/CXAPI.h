@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "engine/PageProperties.h"
+#include "engine/ManagerLink.h"
 #include "engine/SearchResult.h"
 #include "engine/page/Page.h"
 #include "runtime/display/MovieClip.h"
@@ -19,7 +20,6 @@ class TextField;
 
 namespace engine {
 
-class Manager;
 class Page;
 
 // Everything a host does with the engine: the engine root is a CXAPI. Root events: "READY",
@@ -102,7 +102,7 @@ public:
     std::shared_ptr<rt::DisplayObject> getBookContainer() const;
     void dispose();
 
-    Manager* mg = nullptr;
+    ManagerLink mg;
 
 private:
     bool navigationIgnored() const;

@@ -21,9 +21,7 @@ namespace engine {
 
 namespace {
 
-Manager& mg() { return Manager::getInstance(); }
-
-double configNumber(std::string_view name) { return rt::Value::stringToNumber(mg().config(name)); }
+double configNumber(std::string_view name) { return rt::Value::stringToNumber(Manager::getInstance().config(name)); }
 
 int configInt(std::string_view name) { return rt::toIntSafe(configNumber(name)); }
 
@@ -68,7 +66,7 @@ std::shared_ptr<Page> registered(int no) {
 }
 
 std::u16string plainTextOf(pugi::xml_node item) {
-    auto renderer = mg().contentRenderer();
+    auto renderer = Manager::getInstance().contentRenderer();
     return renderer ? rt::toUtf16(renderer->getPlainText(item.child("source"))) : std::u16string();
 }
 
@@ -100,20 +98,19 @@ Controller::~Controller() {
 // --- transitions
 
 void Controller::fillSetup() {
-    setup_.mg = &mg();
-    setup_.root = std::dynamic_pointer_cast<rt::Sprite>(mg().param("bookContainer").displayObject());
+    setup_.root = std::dynamic_pointer_cast<rt::Sprite>(Manager::getInstance().param("bookContainer").displayObject());
     setup_.width = configNumber("width");
     setup_.height = configNumber("height");
     setup_.pages = configInt("pages");
-    setup_.rtl = mg().config("rtl") == "true";
-    setup_.bestfit = mg().config("preserveBestFit") == "true";
+    setup_.rtl = Manager::getInstance().config("rtl") == "true";
+    setup_.bestfit = Manager::getInstance().config("preserveBestFit") == "true";
 }
 
 bool Controller::start() {
     fillSetup();
     if (transition) endTransition();
     Page::setCurrentPage(configInt("firstPage"));
-    if (!startTransition(mg().config("transition"))) return false;
+    if (!startTransition(Manager::getInstance().config("transition"))) return false;
     transition->dispatchEvent(zentrik::DynamicEvent(TransitionEvents::TARGET_REACHED, currentPage()));
     return true;
 }
@@ -133,11 +130,11 @@ void Controller::endTransition() {
 std::string Controller::resolveTransition(const std::string& name) const {
     if (Transition::has(name)) return name;
     if (name.empty())
-        mg().log("the config names no transition; using " + std::string(Transition::FALLBACK));
+        Manager::getInstance().log("the config names no transition; using " + std::string(Transition::FALLBACK));
     else
-        mg().log("transition \"" + name + "\" is not built in; using " + Transition::FALLBACK);
+        Manager::getInstance().log("transition \"" + name + "\" is not built in; using " + Transition::FALLBACK);
     if (Transition::has(Transition::FALLBACK)) return Transition::FALLBACK;
-    mg().log("transition " + std::string(Transition::FALLBACK) + " is not built in: no page can be shown");
+    Manager::getInstance().log("transition " + std::string(Transition::FALLBACK) + " is not built in: no page can be shown");
     return "";
 }
 
@@ -153,12 +150,12 @@ bool Controller::startTransition(const std::string& name) {
                                               [this](zentrik::DynamicEvent& e) { onTargetReached(e.param); }),
         transition->addEventListener(TransitionEvents::TRANSITION_STARTED,
                                      [](rt::Event&) {
-                                         if (auto root = mg().root())
+                                         if (auto root = Manager::getInstance().root())
                                              root->dispatchEvent(rt::Event(CXAPI::TRANSITION_STARTED));
                                      }),
     };
     transition->showPage(currentPage(), true);
-    if (mg().disabler && !mg().disabler->enabled) transition->disableMouseInteraction();
+    if (Manager::getInstance().disabler && !Manager::getInstance().disabler->enabled) transition->disableMouseInteraction();
     return true;
 }
 
@@ -170,12 +167,12 @@ void Controller::onNewPage(const rt::Value& param) {
     updateInteractionStack(shown);
     if (transition) transition->showPage(shown.front());
     activateInteractions(param);
-    if (auto root = mg().root()) root->dispatchEvent(zentrik::DynamicEvent(CXAPI::NEW_PAGE, param));
+    if (auto root = Manager::getInstance().root()) root->dispatchEvent(zentrik::DynamicEvent(CXAPI::NEW_PAGE, param));
 }
 
 void Controller::onTargetReached(const rt::Value& param) {
     const std::vector<int> shown = pageNumbers(param);
-    auto root = mg().root();
+    auto root = Manager::getInstance().root();
     if (shown.empty() || !root) return;
     root->rerender(shown.front(), false);
     root->dispatchEvent(zentrik::DynamicEvent(CXAPI::REACHED_TARGET, param));
@@ -201,7 +198,7 @@ void Controller::updateInteractionStack(const std::vector<int>& shown) {
         std::erase(interactionStack_, no);
         interactionStack_.push_back(no);
     }
-    const int limit = std::max(0, rt::toIntSafe(mg().param("interactionStackSize").toNumber(), 15));
+    const int limit = std::max(0, rt::toIntSafe(Manager::getInstance().param("interactionStackSize").toNumber(), 15));
     while (static_cast<int>(interactionStack_.size()) > limit) {
         if (auto page = registered(interactionStack_.front()); page && page->pageInter) page->pageInter->flush();
         interactionStack_.erase(interactionStack_.begin());
@@ -260,7 +257,7 @@ void Controller::activateInteractions(const rt::Value& page) {
     } else {
         numbers = pageNumbers(page);
     }
-    if (auto renderer = mg().contentRenderer()) renderer->stopAllInteractions();
+    if (auto renderer = Manager::getInstance().contentRenderer()) renderer->stopAllInteractions();
     for (int no : numbers)
         if (auto p = registered(std::max(no, 0))) p->showInteractions();
 }
@@ -269,7 +266,7 @@ void Controller::activateInteractions(const rt::Value& page) {
 
 PageProperties Controller::pageProperties(int no) const {
     PageProperties prop;
-    auto doc = mg().configXML();
+    auto doc = Manager::getInstance().configXML();
     if (!doc) return prop;
     prop.config = doc;
     prop.page = no;
@@ -285,9 +282,9 @@ PageProperties Controller::pageProperties(int no) const {
     prop.height = configNumber("height");
     prop.pagesOffset = configInt("pagesOffset");
     prop.pages = configInt("pages");
-    prop.pagetype = mg().config("pageType");
-    prop.lpagetype = mg().config("lPageType");
-    prop.remoteFolder = mg().config("remoteFolder");
+    prop.pagetype = Manager::getInstance().config("pageType");
+    prop.lpagetype = Manager::getInstance().config("lPageType");
+    prop.remoteFolder = Manager::getInstance().config("remoteFolder");
     prop.ext = attrText(*doc, "ext");
     if (prop.ext.empty()) prop.ext = std::string(rt::Loader::kDefaultModuleExtension).substr(1);
     return prop;
@@ -318,7 +315,7 @@ std::shared_ptr<Page> Controller::isMouseInsidePage(const std::shared_ptr<Page>&
 
 SearchResult Controller::search(const std::string& text, int startPage, int maxResults) const {
     SearchResult out;
-    auto doc = mg().configXML();
+    auto doc = Manager::getInstance().configXML();
     if (!doc || text.empty()) return out;  // an empty needle would match everywhere, for ever
     const std::u16string needle = rt::toUtf16(text);
     const std::vector<pugi::xml_node> elements = displayElements(*doc);
@@ -336,7 +333,7 @@ SearchResult Controller::search(const std::string& text, int startPage, int maxR
 }
 
 std::string Controller::getText(int page, int id, int start, int end) const {
-    auto doc = mg().configXML();
+    auto doc = Manager::getInstance().configXML();
     if (!doc) return "";
     std::vector<pugi::xml_node> children;
     for (pugi::xml_node element : displayElements(*doc))
@@ -356,7 +353,7 @@ std::string Controller::getText(int page, int id, int start, int end) const {
 // --- brightness, size, life
 
 rt::Value Controller::getPageBrightness() const {
-    rt::Value store = mg().getSharedOb();
+    rt::Value store = Manager::getInstance().getSharedOb();
     return store.isObject() ? store.get("data").get("pageBrightness") : rt::Value();
 }
 
@@ -368,7 +365,7 @@ void Controller::updateSize() {
 }
 
 void Controller::refresh() {
-    if (auto root = mg().root()) {
+    if (auto root = Manager::getInstance().root()) {
         root->setVisible(false);
         root->setVisible(true);
     }
@@ -379,7 +376,7 @@ void Controller::dispose() {
     transition = nullptr;
     Page::dispose();  // also empties both load queues
     interactionStack_.clear();
-    if (auto renderer = mg().contentRenderer()) renderer->end();
+    if (auto renderer = Manager::getInstance().contentRenderer()) renderer->end();
 }
 
 }  // namespace engine

@@ -5,35 +5,29 @@
 
 namespace engine {
 
-namespace {
-
-Manager& mg() { return Manager::getInstance(); }
-
-}  // namespace
-
 void Disabler::enableNavigation() {
     enabled = true;
-    if (mg().controller) mg().controller->enableTransitionMouse();
+    if (Manager::getInstance().controller) Manager::getInstance().controller->enableTransitionMouse();
 }
 
 void Disabler::disableNavigation() {
     enabled = false;
-    if (mg().controller) mg().controller->disableTransitionMouse();
+    if (Manager::getInstance().controller) Manager::getInstance().controller->disableTransitionMouse();
 }
 
 void Disabler::disableInteraction() {
     disableNavigation();
-    mg().param("busy", true);
+    Manager::getInstance().param("busy", true);
 }
 
 void Disabler::enableInteraction() {
     enableNavigation();
-    mg().param("busy", false);
+    Manager::getInstance().param("busy", false);
 }
 
 void Disabler::preserveState() {
     navigation_ = enabled;
-    busy_ = mg().param("busy").toBoolean();
+    busy_ = Manager::getInstance().param("busy").toBoolean();
 }
 
 void Disabler::restoreState() {
@@ -41,7 +35,7 @@ void Disabler::restoreState() {
         enableNavigation();
     else
         disableNavigation();
-    mg().param("busy", busy_);
+    Manager::getInstance().param("busy", busy_);
 }
 
 }  // namespace engine

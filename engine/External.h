@@ -1,15 +1,13 @@
 #pragma once
 
-namespace engine {
+#include "engine/ManagerLink.h"
 
-class Manager;
+namespace engine {
 
 // Where the built-in renderer's page items find the engine.
 class External {
 public:
-    static void init(Manager& manager) { mg = &manager; }
-
-    static inline Manager* mg = nullptr;
+    static inline ManagerLink mg;
 };
 
 }  // namespace engine

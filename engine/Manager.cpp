@@ -92,6 +92,10 @@ Manager& Manager::getInstance() {
 
 void Manager::resetInstance() { instanceSlot().reset(); }
 
+Manager& ManagerLink::operator*() const { return Manager::getInstance(); }
+Manager* ManagerLink::operator->() const { return &Manager::getInstance(); }
+ManagerLink::operator Manager*() const { return &Manager::getInstance(); }
+
 Manager::Manager() = default;
 
 Manager::~Manager() {

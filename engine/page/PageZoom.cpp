@@ -22,9 +22,7 @@ namespace engine {
 
 namespace {
 
-Manager& mg() { return Manager::getInstance(); }
-
-bool mobile() { return mg().isMobile(); }
+bool mobile() { return Manager::getInstance().isMobile(); }
 
 const rt::Easing kInOut(rt::Easing::Family::Cubic, rt::Easing::Mode::InOut);
 
@@ -32,7 +30,7 @@ const rt::Easing kInOut(rt::Easing::Family::Cubic, rt::Easing::Mode::InOut);
 template <class Call>
 void quietly(Call call) {
     try {
-        if (auto renderer = mg().contentRenderer()) call(*renderer);
+        if (auto renderer = Manager::getInstance().contentRenderer()) call(*renderer);
     } catch (...) {
     }
 }
@@ -55,15 +53,15 @@ PageZoom::~PageZoom() { removeHandlers(); }
 
 std::shared_ptr<rt::DisplayObjectContainer> PageZoom::zContainer() {
     if (zContainer_.expired())
-        if (auto root = mg().root()) zContainer_ = root->parent();
+        if (auto root = Manager::getInstance().root()) zContainer_ = root->parent();
     return zContainer_.lock();
 }
 
 PageZoom::Frame PageZoom::frame() {
-    auto root = mg().root();
+    auto root = Manager::getInstance().root();
     auto host = zContainer();
-    const double x = mg().param("x").toNumber(), y = mg().param("y").toNumber();
-    const double w = mg().param("w").toNumber(), h = mg().param("h").toNumber();
+    const double x = Manager::getInstance().param("x").toNumber(), y = Manager::getInstance().param("y").toNumber();
+    const double w = Manager::getInstance().param("w").toNumber(), h = Manager::getInstance().param("h").toNumber();
     if (!root || !host) return {x, y, w, h};
     const rt::Point a = host->globalToLocal(root->localToGlobal({x, y}));
     const rt::Point b = host->globalToLocal(root->localToGlobal({x + w, y + h}));
@@ -90,7 +88,7 @@ std::function<void()> PageZoom::weakCall(void (PageZoom::*method)()) {
 }
 
 void PageZoom::log(const char* where, const std::exception& e) const {
-    mg().log(std::string("PageZoom ") + where + " err: " + e.what());
+    Manager::getInstance().log(std::string("PageZoom ") + where + " err: " + e.what());
 }
 
 double PageZoom::hostScale() const {
@@ -147,9 +145,9 @@ bool PageZoom::fitsAreaY() const { return pageRegion.h * targetFactor < frame().
 
 void PageZoom::activate(Request request) {
     try {
-        if (mg().disabler) {
-            mg().disabler->preserveState();
-            mg().disabler->disableInteraction();
+        if (Manager::getInstance().disabler) {
+            Manager::getInstance().disabler->preserveState();
+            Manager::getInstance().disabler->disableInteraction();
         }
         onZoomed_ = std::move(request.onZoomed);
         onKill_ = std::move(request.onKill);
@@ -163,7 +161,7 @@ void PageZoom::activate(Request request) {
         const int id = pageRegion.id;
         const bool shown = std::any_of(Page::displayedPages.begin(), Page::displayedPages.end(),
                                        [id](const auto& page) { return page && page->id == id; });
-        Controller* controller = mg().controller.get();
+        Controller* controller = Manager::getInstance().controller.get();
         if (!shown && controller) {
             auto arrived = weakCall(&PageZoom::reachedTargetPage);
             controller->listen(TransitionEvents::TARGET_REACHED, [arrived](rt::Event&) { arrived(); }, true);
@@ -256,16 +254,16 @@ void PageZoom::pageScaled() {
         }
         auto stage = pageRegion.stage();
         if (stage)
-            frameListener_ = mg().addListener(stage, rt::Event::ENTER_FRAME, [this](rt::Event&) { enterFrame(); });
+            frameListener_ = Manager::getInstance().addListener(stage, rt::Event::ENTER_FRAME, [this](rt::Event&) { enterFrame(); });
         if (mobile()) {
             if (stage) {
                 using rt::MouseEvent;
                 touchListeners_[0] =
-                    mg().addListener(stage, MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mobileMouseDown(); });
+                    Manager::getInstance().addListener(stage, MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mobileMouseDown(); });
                 touchListeners_[1] =
-                    mg().addListener(stage, MouseEvent::MOUSE_MOVE, [this](rt::Event&) { mobileMouseMove(); });
+                    Manager::getInstance().addListener(stage, MouseEvent::MOUSE_MOVE, [this](rt::Event&) { mobileMouseMove(); });
                 touchListeners_[2] =
-                    mg().addListener(stage, MouseEvent::MOUSE_UP, [this](rt::Event&) { mobileMouseUp(); });
+                    Manager::getInstance().addListener(stage, MouseEvent::MOUSE_UP, [this](rt::Event&) { mobileMouseUp(); });
             }
         } else {
             panState = "auto";
@@ -355,7 +353,7 @@ void PageZoom::mobileMouseDown() {
 }
 
 void PageZoom::mobileMouseMove() {
-    auto root = mg().root();
+    auto root = Manager::getInstance().root();
     if (root && root->field("disableDrag").toBoolean()) return;
     const rt::Point finger = pointerInHost();
     if (!fitsAreaX() && anchorX_) panTargetX_ = anchorX_->region + finger.x - anchorX_->finger;
@@ -391,7 +389,7 @@ void PageZoom::keepPageSliderFixed() {
 }
 
 void PageZoom::mouseDown() {
-    if (mg().param("oldZoomStyle").toBoolean()) return;
+    if (Manager::getInstance().param("oldZoomStyle").toBoolean()) return;
     if (clickedOnce_) {
         clickedOnce_ = false;
         closeZoom();
@@ -514,11 +512,11 @@ void PageZoom::pageDescaled() {
     // Cleared first, so that a zoom started from onKill is not forgotten.
     currentRegion_.reset();
     if (auto onKill = std::move(onKill_)) onKill();
-    if (mg().controller) mg().controller->refresh();
+    if (Manager::getInstance().controller) Manager::getInstance().controller->refresh();
 }
 
 void PageZoom::restoreNavigation() const {
-    if (mg().disabler) mg().disabler->restoreState();
+    if (Manager::getInstance().disabler) Manager::getInstance().disabler->restoreState();
 }
 
 void PageZoom::removeStageHandlers() {
@@ -532,7 +530,7 @@ void PageZoom::removeStageHandlers() {
 void PageZoom::removeEngineListener(rt::ListenerId& id) {
     if (id == 0) return;
     if (auto stage = pageRegion.stage()) stage->removeEventListener(id);
-    std::erase_if(mg().listeners, [id](const ListenerEntry& entry) { return entry.id == id; });
+    std::erase_if(Manager::getInstance().listeners, [id](const ListenerEntry& entry) { return entry.id == id; });
     id = 0;
 }
 
@@ -555,7 +553,7 @@ void PageZoom::updateSize() {
     auto parent = region->parent();
     if (!host || !parent) return;
     region->setX(parent->globalToLocal(host->localToGlobal({hostX, 0})).x);
-    if (!mg().isMobile()) region->pz->controls.updateSize();
+    if (!Manager::getInstance().isMobile()) region->pz->controls.updateSize();
 }
 
 }  // namespace engine

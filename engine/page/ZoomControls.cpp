@@ -18,8 +18,6 @@ namespace engine {
 
 namespace {
 
-Manager& mg() { return Manager::getInstance(); }
-
 const rt::Easing kInOut(rt::Easing::Family::Cubic, rt::Easing::Mode::InOut);
 
 // Places `control` just above the stage's top edge (moved down by the offset), at host x `x`.
@@ -40,7 +38,7 @@ ZoomControls::~ZoomControls() {
 }
 
 double ZoomControls::offset() {
-    const double value = mg().options.get("zoomBarOffsetY").toNumber();
+    const double value = Manager::getInstance().options.get("zoomBarOffsetY").toNumber();
     return std::isnan(value) ? 0 : value;
 }
 
@@ -73,10 +71,10 @@ void ZoomControls::slideOut(const std::shared_ptr<rt::DisplayObject>& control) {
 void ZoomControls::showCloseBtn() {
     auto host = PageZoom::zContainer();
     if (!host) throw std::runtime_error("no host container");
-    closeBG = mg().newInstance("ZoomCloseBG");
+    closeBG = Manager::getInstance().newInstance("ZoomCloseBG");
     if (closeBG) host->addChild(closeBG);
-    closeBtn = mg().param("zoomCloseBtn").displayObject();
-    if (!closeBtn) closeBtn = mg().newInstance("ZoomCloseBtn");
+    closeBtn = Manager::getInstance().param("zoomCloseBtn").displayObject();
+    if (!closeBtn) closeBtn = Manager::getInstance().newInstance("ZoomCloseBtn");
     if (!closeBtn) throw std::runtime_error("no class ZoomCloseBtn");
     host->addChild(closeBtn);
     const double cx = centreX(), top = stageTop();
@@ -92,7 +90,7 @@ void ZoomControls::showCloseBtn() {
 void ZoomControls::showZoomSlider(double targetFactor, double scale) {
     sliderMin = 0.7 * targetFactor;
     sliderMax = 1.7 * targetFactor;
-    zoomSlider = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(mg().newInstance("ZoomSlider"));
+    zoomSlider = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(Manager::getInstance().newInstance("ZoomSlider"));
     auto host = PageZoom::zContainer();
     if (!zoomSlider || !host) return;
     auto bg = part("bg"), bgDone = part("bgDone"), head = part("head");
@@ -113,7 +111,7 @@ void ZoomControls::showModeIcons(bool fitsVertically) {
     auto host = PageZoom::zContainer();
     if (fitsVertically || !host) return;
     if (!modeIcons_)
-        modeIcons_ = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(mg().newInstance("ZoomModeIcons"));
+        modeIcons_ = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(Manager::getInstance().newInstance("ZoomModeIcons"));
     if (!modeIcons_) return;
     const double buttonWidth = closeBtn ? closeBtn->width() : 0;
     placeAbove(*modeIcons_, centreX() - buttonWidth / 2 - modeIcons_->width() - 100, stageTop());

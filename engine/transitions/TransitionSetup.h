@@ -2,18 +2,18 @@
 
 #include <memory>
 
+#include "engine/ManagerLink.h"
+
 namespace rt {
 class Sprite;
 }
 
 namespace engine {
 
-class Manager;
-
 // What the controller hands a transition's init(). The page registry is reached through Page's
 // class-wide operations.
 struct TransitionSetup {
-    Manager* mg = nullptr;
+    ManagerLink mg;
     std::shared_ptr<rt::Sprite> root;  // the book container
     double width = 0;                  // one page
     double height = 0;
