@@ -176,7 +176,7 @@ void BM_VisitEveryPageOf300(benchmark::State& state) {
         size_t peak = before;
         for (int p = 0; p < kPages; ++p) {
             root->showPage(p);
-            pumpUntil([p] { return Page::madePage(p) && Page::madePage(p)->state == "loaded"; });
+            pumpUntil([p] { return Page::madePage(p) && Page::madePage(p)->state == engine::PageCore::LoadState::Loaded; });
             peak = std::max(peak, residentBytes());
         }
         const double afterMB = double(residentBytes()) / (1 << 20);

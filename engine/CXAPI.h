@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/PageProperties.h"
+#include "engine/page/PageProperties.h"
 #include "engine/ManagerLink.h"
 #include "engine/SearchResult.h"
 #include "engine/page/Page.h"

@@ -10,7 +10,7 @@
 #include "engine/page/Page.h"
 #include "engine/page/PageZoom.h"
 #include "engine/transitions/Transition.h"
-#include "engine/transitions/TransitionEvents.h"
+#include "engine/TransitionEvents.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
 #include "runtime/values/Escape.h"

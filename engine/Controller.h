@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/PageProperties.h"
+#include "engine/page/PageProperties.h"
 #include "engine/SearchResult.h"
 #include "engine/transitions/TransitionSetup.h"
 #include "runtime/events/Event.h"

@@ -137,14 +137,14 @@ void Page::showContent() {
         loadHighRes();
         return;
     }
-    if (state == "loaded" || isWaiting(normalLoader_, pageLoader)) return;
+    if (state == LoadState::Loaded || isWaiting(normalLoader_, pageLoader)) return;
 
     Manager& mg = Manager::getInstance();
     PageLoadRequest request;
-    request.source = exceptions.source.empty() ? prop.source : exceptions.source;
-    if (request.source == "class") {
+    request.source = PageLoadRequest::sourceNamed(exceptions.source.empty() ? prop.source : exceptions.source);
+    if (request.source == PageLoadRequest::Source::Class) {
         request.url = PageFileName::fileName(prop, exceptions.filename);
-    } else if (request.source == "file") {
+    } else if (request.source == PageLoadRequest::Source::File) {
         request.url = getImagePath(pageType == "vector" ? "V" : "N");
         if (request.url.empty()) return;  // refused: the page shows its background only
     }
@@ -163,7 +163,7 @@ void Page::showContent() {
 void Page::normalContentReady(std::shared_ptr<rt::DisplayObject> rawContent, bool fromFile) {
     if (!rawContent) return;
     Manager& mg = Manager::getInstance();
-    state = "loaded";
+    state = LoadState::Loaded;
     mc->rawContent = rawContent;
     if (auto bitmap = bitmapOf(rawContent)) {
         bitmap->setSmoothing(true);
@@ -210,7 +210,7 @@ void Page::loadHighRes(std::optional<double> delay) {
 
     Manager& mg = Manager::getInstance();
     PageLoadRequest request;
-    request.source = prop.source;
+    request.source = PageLoadRequest::sourceNamed(prop.source);
     request.url = getImagePath(lPageType == "vector" ? "V" : "L");
     if (request.url.empty()) return;
     std::weak_ptr<Page> weak = self();
@@ -395,7 +395,7 @@ void Page::setCurrentPage(std::optional<int> no) {
     currentPage_ = no;
     if (!no) return;
     for (const auto& page : pages_)
-        if (page && !pixelPolicy.keeps(page->id, *no) && (page->holdsPixels() || page->state == "loading"))
+        if (page && !pixelPolicy.keeps(page->id, *no) && (page->holdsPixels() || page->state == LoadState::Loading))
             page->releasePixels();
 }
 

@@ -9,7 +9,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/PageProperties.h"
+#include "engine/page/PageProperties.h"
 #include "engine/page/PageCore.h"
 #include "engine/page/PixelReleasePolicy.h"
 #include "runtime/values/Value.h"

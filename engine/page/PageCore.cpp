@@ -100,11 +100,11 @@ std::shared_ptr<rt::DisplayObject> PageCore::loadPageContent(const PageLoadReque
             return shown;
         }
     }
-    if (request.source == "class") {
+    if (request.source == PageLoadRequest::Source::Class) {
         auto instance = mg.newInstance(request.url);
         if (instance && request.callback) request.callback(instance, false);
         dropPreloader();
-    } else if (request.source == "file") {
+    } else if (request.source == PageLoadRequest::Source::File) {
         loadFile(request);
     } else {
         dropPreloader();
@@ -152,7 +152,7 @@ void PageCore::loadFile(const PageLoadRequest& request) {
     Manager& mg = Manager::getInstance();
     auto loader = std::make_shared<zentrik::DynamicLoader>();
     // The state follows the normal picture: a later high-res load leaves an arrived one "loaded".
-    if (state != "loaded") state = "loading";
+    if (state != LoadState::Loaded) state = LoadState::Loading;
     loader->setField("id", id);
     currentLoader = loader;
 
@@ -271,7 +271,7 @@ void PageCore::smoothenContent(std::string_view size) {
     if (pageType == "vector") return;
     smooth = true;
     auto layer = layerFor(size);
-    if (state != "loaded" || !layer) return;
+    if (state != LoadState::Loaded || !layer) return;
     if (layer->smoothContent && layer->smoothContent->parent() == layer) return;
     if (!layer->smoothContent) {
         // Drawn at the region's resolution; the bitmap undoes the layer's own scale.
@@ -296,7 +296,7 @@ void PageCore::unsmoothenContent(std::string_view size) {
     if (pageType == "vector" || alwaysSmooth_) return;
     smooth = false;
     auto layer = layerFor(size);
-    if (state != "loaded" || !layer || !layer->smoothContent || layer->smoothContent->parent() != layer) return;
+    if (state != LoadState::Loaded || !layer || !layer->smoothContent || layer->smoothContent->parent() != layer) return;
     auto snapshot = layer->smoothContent;
     layer->smoothContent = nullptr;
     disposePixels(snapshot);
@@ -439,7 +439,7 @@ void PageCore::releasePixels() {
     releaseLayer(*mcHigh);
     derasterize(true);
     forgetCached(*this);
-    state = "normal";
+    state = LoadState::Normal;
 }
 
 bool PageCore::holdsPixels() const {

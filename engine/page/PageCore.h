@@ -90,7 +90,7 @@ public:
     void removeFromDisplay();
 
     // Lets go of every decoded picture (both layers, the snapshot, the cache bitmap); the region
-    // shows what is under its pictures until it loads them again. `state` goes back to "normal".
+    // shows what is under its pictures until it loads them again. `state` goes back to Normal.
     virtual void releasePixels();
     // Whether a normal or high-res picture, a snapshot or a cache bitmap holds pixels.
     bool holdsPixels() const;
@@ -117,7 +117,9 @@ public:
     std::shared_ptr<rt::DisplayObject> preloader;
     std::shared_ptr<rt::DisplayObject> highPreloader;
     // "normal", "loading" (a load started), "loaded" (the normal picture arrived).
-    std::string state = "normal";
+    // Follows the normal picture: none yet, on its way, arrived.
+    enum class LoadState { Normal, Loading, Loaded };
+    LoadState state = LoadState::Normal;
     bool smooth = false;
     // The loader of the latest file load, normal or high-res.
     std::shared_ptr<zentrik::DynamicLoader> currentLoader;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/PageProperties.h"
+#include "engine/page/PageProperties.h"
 
 namespace engine {
 

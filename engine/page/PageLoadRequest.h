@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace rt {
 class DisplayObject;
@@ -20,8 +21,15 @@ struct PageLoadRequest {
     // Gets the picture: for a file the loader and true, for a class the new instance and false.
     using Callback = std::function<void(std::shared_ptr<rt::DisplayObject> picture, bool fromFile)>;
 
-    // "file": load `url`; "class": make the library class named `url`; anything else: nothing.
-    std::string source;
+    enum class Source {
+        None,   // nothing to load or make
+        File,   // load `url`
+        Class,  // make the library class named `url`
+    };
+    // The config's texts for a source: "file", "class"; any other text is None.
+    static Source sourceNamed(std::string_view text);
+
+    Source source = Source::None;
     std::string url;
     Callback callback;
     // The queue the file waits in; without one it loads at once.

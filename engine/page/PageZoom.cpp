@@ -12,7 +12,7 @@
 #include "engine/content/ContentRenderer.h"
 #include "engine/page/PageCore.h"
 #include "engine/page/Page.h"
-#include "engine/transitions/TransitionEvents.h"
+#include "engine/TransitionEvents.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/input/MouseEvent.h"
 #include "runtime/display/Stage.h"

@@ -5,7 +5,7 @@
 
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
-#include "engine/transitions/TransitionEvents.h"
+#include "engine/TransitionEvents.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
 #include "runtime/input/MouseEvent.h"
 #include "runtime/display/Sprite.h"

@@ -20,7 +20,7 @@
 #include "engine/page/Page.h"
 #include "engine/registerEngineClasses.h"
 #include "engine/transitions/Transition.h"
-#include "engine/transitions/TransitionEvents.h"
+#include "engine/TransitionEvents.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/time/Scheduler.h"

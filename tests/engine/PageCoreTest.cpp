@@ -32,7 +32,7 @@ public:
     // Stands in for a page whose normal picture arrived.
     void arrive(const std::shared_ptr<rt::DisplayObject>& picture) {
         setContent(picture, "N");
-        state = "loaded";
+        state = LoadState::Loaded;
     }
 };
 
@@ -239,7 +239,7 @@ TEST_F(PageCoreTest, PreloaderDelayHoldsTheLoadAndNoPagePreloaderSkipsBoth) {
     auto r = region();
     std::vector<double> arrivals;
     PageLoadRequest request;
-    request.source = "class";
+    request.source = PageLoadRequest::Source::Class;
     request.url = "Picture";
     request.callback = [&](std::shared_ptr<rt::DisplayObject> picture, bool fromFile) {
         EXPECT_TRUE(picture);
@@ -267,7 +267,7 @@ TEST_F(PageCoreTest, PreloaderDelayHoldsTheLoadAndNoPagePreloaderSkipsBoth) {
 TEST_F(PageCoreTest, ProgressStopsThePreloaderAnimAtThePercentage) {
     auto r = region();
     PageLoadRequest request;
-    request.source = "file";
+    request.source = PageLoadRequest::Source::File;
     request.url = (folder / "missing.png").string();
     request.preloaderClass = "PreloaderNormal";
     auto shown = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(r->loadPageContent(request));
@@ -276,12 +276,12 @@ TEST_F(PageCoreTest, ProgressStopsThePreloaderAnimAtThePercentage) {
     ASSERT_TRUE(anim) << "the library's preloader has an anim clip";
     EXPECT_GE(anim->totalFrames(), 100);
     ASSERT_TRUE(r->currentLoader);
-    EXPECT_EQ("loading", r->state);
+    EXPECT_EQ(PageCore::LoadState::Loading, r->state);
     EXPECT_EQ(r->id, r->currentLoader->field("id").toNumber());
     r->currentLoader->contentLoaderInfo()->dispatchEvent(rt::ProgressEvent(rt::ProgressEvent::PROGRESS, 37, 100));
     EXPECT_EQ(37, anim->currentFrame());
     ASSERT_TRUE(pumpUntil([&] { return !shown->parent(); })) << "a failed load takes the preloader away";
-    EXPECT_EQ("loading", r->state);
+    EXPECT_EQ(PageCore::LoadState::Loading, r->state);
     EXPECT_EQ(0, r->mc->numChildren());
 }
 
@@ -352,7 +352,7 @@ TEST_F(PageCoreTest, ReleasePixelsLetsGoOfEveryPicture) {
 
     r->releasePixels();
     EXPECT_FALSE(r->holdsPixels());
-    EXPECT_EQ("normal", r->state);
+    EXPECT_EQ(PageCore::LoadState::Normal, r->state);
     EXPECT_TRUE(snapshot->disposed());
     EXPECT_EQ(0, r->mc->numChildren());
     EXPECT_EQ(0, r->mcHigh->numChildren());

@@ -78,7 +78,7 @@ TEST_F(PageTest, NormalFileLoadsThroughTheQueueSharpenedAndFadesIn) {
     ASSERT_TRUE(page->normalLoader());
     EXPECT_EQ(page->normalLoader(), page->currentLoader);
     EXPECT_TRUE(Page::pageLoader->inQueue(page->normalLoader()));
-    EXPECT_EQ("loading", page->state);
+    EXPECT_EQ(PageCore::LoadState::Loading, page->state);
     ASSERT_TRUE(page->preloader) << "desktop pages show the library's normal preloader";
     EXPECT_EQ(Page::pages().at(2), page);
     EXPECT_FALSE(Page::getPageSizes().N);
@@ -87,7 +87,7 @@ TEST_F(PageTest, NormalFileLoadsThroughTheQueueSharpenedAndFadesIn) {
     ASSERT_TRUE(pumpUntil([&] { return *arrived > 0; }));
     const double arrival = rt::Scheduler::instance().now();
     EXPECT_EQ(1, *arrived);
-    EXPECT_EQ("loaded", page->state);
+    EXPECT_EQ(PageCore::LoadState::Loaded, page->state);
     EXPECT_EQ(page->normalLoader(), page->mc->rawContent);
     EXPECT_EQ(page->mc, page->mc->rawContent->parent());
     auto picture = pictureOf(*page->mc);
@@ -145,7 +145,7 @@ TEST_F(PageTest, FailedLoadLeavesThePlaceEmptyAndLoadsAgainWhenAskedFor) {
     auto arrived = count(*page, Page::LOADED_N);
     ASSERT_TRUE(pumpUntil([&] { return !Page::pageLoader->inQueue(first); }));
     EXPECT_EQ(0, *arrived);
-    EXPECT_EQ("loading", page->state);
+    EXPECT_EQ(PageCore::LoadState::Loading, page->state);
     EXPECT_EQ(0, page->mc->numChildren());
     EXPECT_EQ(nullptr, page->preloader ? page->preloader->parent() : nullptr) << "the preloader went";
 
@@ -153,7 +153,7 @@ TEST_F(PageTest, FailedLoadLeavesThePlaceEmptyAndLoadsAgainWhenAskedFor) {
     EXPECT_EQ(page, Page::getPage(0));
     ASSERT_NE(first, page->normalLoader()) << "asking for the page queued its file again";
     ASSERT_TRUE(pumpUntil([&] { return *arrived > 0; }));
-    EXPECT_EQ("loaded", page->state);
+    EXPECT_EQ(PageCore::LoadState::Loaded, page->state);
     EXPECT_EQ(page, Page::getPage(0));
     EXPECT_EQ(1, *arrived) << "a loaded page is not loaded again";
 }
@@ -179,7 +179,7 @@ TEST_F(PageTest, HighResLoadsOneSecondAfterTheRequestOnDesktopAndCoversThePage) 
     EXPECT_DOUBLE_EQ(requested + 1000, rt::Scheduler::instance().now());
     page->loadHighRes();
     EXPECT_EQ(high, page->highLoader()) << "nor does a request while it loads queue it again";
-    EXPECT_EQ("loaded", page->state) << "the state follows the normal picture";
+    EXPECT_EQ(PageCore::LoadState::Loaded, page->state) << "the state follows the normal picture";
     page->showContent();
     EXPECT_EQ(normal, page->normalLoader()) << "the normal file is not queued again";
     EXPECT_EQ(nullptr, Page::pageLoader->currentLoader());
@@ -258,7 +258,7 @@ TEST_F(PageTest, ExceptionsNameTheirOwnFileOrLibraryClass) {
     classCover.exception = doc.child("e").last_child();
     auto page = make(classCover);
     EXPECT_FALSE(page->isHard());
-    EXPECT_EQ("loaded", page->state) << "the class is made at once";
+    EXPECT_EQ(PageCore::LoadState::Loaded, page->state) << "the class is made at once";
     EXPECT_EQ(nullptr, page->normalLoader());
     EXPECT_TRUE(std::dynamic_pointer_cast<rt::Sprite>(page->mc->rawContent));
     // The high-res picture still comes from the book's own source, a file.
@@ -292,7 +292,7 @@ TEST_F(PageTest, FileNamesThatLeaveTheBookFolderAreRefused) {
         auto page = make(p);
         EXPECT_EQ(nullptr, page->normalLoader()) << p.page;
         EXPECT_EQ(nullptr, page->preloader) << p.page;
-        EXPECT_EQ("normal", page->state) << p.page;
+        EXPECT_EQ(PageCore::LoadState::Normal, page->state) << p.page;
         EXPECT_EQ("", page->getImagePath("N"));
         EXPECT_TRUE(logged("refused")) << p.page;
         page->loadHighRes(0.001);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/Manager.h"
-#include "engine/PageProperties.h"
+#include "engine/page/PageProperties.h"
 #include "engine/page/Page.h"
 #include "runtime/time/Scheduler.h"
 #include "runtime/display/Sprite.h"

@@ -54,7 +54,7 @@ TEST_F(PixelReleasePolicyTest, PagesFarFromTheCurrentOneLetGoOfTheirPicturesAndL
     for (int i = 0; i < 20; ++i) {
         const bool kept = i >= 3 && i <= 16;
         EXPECT_EQ(kept, pages[i]->holdsPixels()) << i;
-        EXPECT_EQ(kept ? "loaded" : "normal", pages[i]->state) << i;
+        EXPECT_EQ(kept ? PageCore::LoadState::Loaded : PageCore::LoadState::Normal, pages[i]->state) << i;
         EXPECT_EQ(pages[i], Page::pages()[size_t(i)]) << "every page stays registered";
     }
     EXPECT_TRUE(picture->disposed());
@@ -67,7 +67,7 @@ TEST_F(PixelReleasePolicyTest, PagesFarFromTheCurrentOneLetGoOfTheirPicturesAndL
     EXPECT_EQ(pages[0], Page::getPage(0));
     ASSERT_TRUE(pumpUntil([&] { return arrivals == 21; }));
     EXPECT_TRUE(pages[0]->holdsPixels());
-    EXPECT_EQ("loaded", pages[0]->state);
+    EXPECT_EQ(PageCore::LoadState::Loaded, pages[0]->state);
 }
 
 TEST_F(PixelReleasePolicyTest, LoadsOfPagesThatFallFarAwayAreCancelled) {
