@@ -7,13 +7,17 @@
 namespace publish {
 
 Arguments::Arguments(const std::vector<std::string>& args, size_t positionals,
-                     const std::vector<std::string>& options) {
+                     const std::vector<std::string>& options, const std::vector<std::string>& flags) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (!args[i].starts_with("--")) {
             positional_.push_back(args[i]);
             continue;
         }
         const std::string name = args[i].substr(2);
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            flags_.insert(name);
+            continue;
+        }
         if (std::find(options.begin(), options.end(), name) == options.end())
             throw std::runtime_error("unknown option \"" + args[i] + "\"");
         if (i + 1 == args.size()) throw std::runtime_error("option \"" + args[i] + "\" needs a value");

@@ -43,10 +43,12 @@ std::string lowerExtension(const fs::path& file) {
 
 }  // namespace
 
-std::shared_ptr<rt::BitmapData> PageRaster::opaqueCopy(const rt::BitmapData& picture, int width, int height) {
+std::shared_ptr<rt::BitmapData> PageRaster::drawn(const rt::BitmapData& picture, int width, int height,
+                                                  double scaleX, double scaleY, double x, double y) {
     auto out = std::make_shared<rt::BitmapData>(width, height, false, 0xFFFFFFFF);
     cairo_t* cr = cairo_create(out->surface());
-    cairo_scale(cr, double(width) / picture.width(), double(height) / picture.height());
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scaleX, scaleY);
     cairo_set_source_surface(cr, picture.surface(), 0, 0);
     // GOOD averages every source pixel when shrinking, where bilinear would skip some.
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
@@ -54,6 +56,34 @@ std::shared_ptr<rt::BitmapData> PageRaster::opaqueCopy(const rt::BitmapData& pic
     cairo_destroy(cr);
     out->markChanged();
     return out;
+}
+
+std::shared_ptr<rt::BitmapData> PageRaster::opaqueCopy(const rt::BitmapData& picture, int width, int height) {
+    return drawn(picture, width, height, double(width) / picture.width(), double(height) / picture.height());
+}
+
+std::shared_ptr<rt::BitmapData> PageRaster::fitted(const rt::BitmapData& picture, int width, int height) {
+    const double scale = std::min(double(width) / picture.width(), double(height) / picture.height());
+    const double w = picture.width() * scale, h = picture.height() * scale;
+    // A picture of the box's proportions fills it exactly, without a seam of white.
+    if (std::abs(w - width) < 1 && std::abs(h - height) < 1) return opaqueCopy(picture, width, height);
+    return drawn(picture, width, height, scale, scale, (width - w) / 2, (height - h) / 2);
+}
+
+PageRaster::Size PageRaster::size(const fs::path& file) {
+    const std::string bytes = FileIO::read(file);
+    const auto byte = [&](size_t i) { return unsigned(static_cast<unsigned char>(bytes[i])); };
+    if (bytes.size() >= 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && bytes.compare(12, 4, "IHDR") == 0)
+        return {int(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19)),
+                int(byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23))};
+    tjhandle tj = tjInitDecompress();
+    int w = 0, h = 0, subsampling = 0, colours = 0;
+    const int rc = tj ? tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            (unsigned long)bytes.size(), &w, &h, &subsampling, &colours)
+                      : -1;
+    if (tj) tjDestroy(tj);
+    if (rc != 0 || w < 1 || h < 1) throw std::runtime_error(file.string() + ": not a PNG or JPEG picture");
+    return {w, h};
 }
 
 std::shared_ptr<rt::BitmapData> PageRaster::renderSvg(std::string_view svg, int width, int height) {

@@ -1,6 +1,8 @@
 // The publishing tool: turns readable sources into the files a book ships.
 #include <exception>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "app/publish/Command.h"
@@ -9,13 +11,17 @@ namespace {
 
 constexpr publish::Command kCommands[] = {
     {"pack", "<sourceFolder> <output.mod>", "check a module folder and write it as a module file", publish::runPack},
-    {"scramble", "<config.xml> <config.dat | configModuleFolder>",
-     "write the engine config in its stored, scrambled form", publish::runScramble},
+    {"scramble", "<config.xml> <config.dat | configModuleFolder> [--force]",
+     "check the engine config and the page files beside it, and write the config in its stored, scrambled form",
+     publish::runScramble},
     {"unscramble", "<config.dat | configModuleFolder>", "print the plain engine config of a stored one",
      publish::runUnscramble},
-    {"thumbs", "<pagesFolder> <outFolder> [--height N]", "write a PNG thumbnail of every page file (default 120 high)",
-     publish::runThumbs},
-    {"book", "<sourceFolder> <outFolder> [--ext dat]", "build a whole book folder from its readable source",
+    {"thumbs", "<bookFolder> [--height N] [--ext dat]",
+     "write data/thumbs/<page + 1>.png of every page the stored config names (default 120 high)", publish::runThumbs},
+    {"book",
+     "<sourceFolder> <outFolder> [--force] [--ext dat] [--width W] [--height H] [--format jpg|png] [--thumb-height N]",
+     "build a whole book folder from a folder of page pictures or a readable source with book.xml "
+     "(see docs/publishing.md)",
      publish::runBook},
 };
 
@@ -42,7 +48,9 @@ int main(int argc, char** argv) {
         try {
             return c.run(std::vector<std::string>(argv + 2, argv + argc));
         } catch (const std::exception& e) {
-            std::cerr << c.name << ": " << e.what() << "\n";
+            // One line for each problem.
+            std::istringstream lines(e.what());
+            for (std::string line; std::getline(lines, line);) std::cerr << c.name << ": " << line << "\n";
             return 1;
         }
     }

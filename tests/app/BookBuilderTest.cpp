@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "app/publish/PageRaster.h"
@@ -37,11 +39,20 @@ protected:
     void writeConfig(const std::string& display, int pages = 3) {
         scratch.put("src/config.xml", "<config><pages>" + std::to_string(pages) +
                                           "</pages><width>60</width><height>80</height><content><attr>"
-                                          "<pattern>pg</pattern><digits>2</digits><ext>png</ext></attr>" +
+                                          "<source>file</source><pattern>pg</pattern><digits>2</digits><ext>png</ext></attr>" +
                                           display + "</content></config>");
     }
-    BookBuilder::Summary build(const std::string& ext = "dat") {
-        return BookBuilder::build(scratch / "src", scratch / "out", ext);
+    BookBuilder::Summary build(const std::string& ext = "dat", bool replace = false) {
+        BookBuilder::Options options;
+        options.dataExtension = ext;
+        options.replace = replace;
+        return BookBuilder::build(scratch / "src", scratch / "out", options);
+    }
+    // The names in the scratch folder: what a build leaves beside its output.
+    std::set<std::string> scratchNames() const {
+        std::set<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(scratch / "")) names.insert(e.path().filename());
+        return names;
     }
 
     test::Scratch scratch;
@@ -109,6 +120,65 @@ TEST_F(BookBuilderTest, RefusesAFolderInUseAndSourcesThatDisagree) {
     EXPECT_THROW(build(), std::runtime_error);
     scratch.put("src/book.xml", R"(<book template="../page.svg"/>)");
     EXPECT_THROW(build(), std::runtime_error);
+    // Module page files (no extension) cannot be drawn.
+    scratch.put("src/config.xml", "<config><pages>3</pages><width>60</width><height>80</height><content><attr>"
+                                  "<source>file</source></attr></content></config>");
+    EXPECT_THROW(build(), std::runtime_error);
+}
+
+std::string messageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST_F(BookBuilderTest, PicturesTheTemplateLinksAreDrawnAndOneThatCannotBeReadIsNamed) {
+    PageRaster::write(*PageRaster::renderSvg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)"
+                                             R"(<rect width="4" height="4" fill="#00ff00"/></svg>)", 4, 4),
+                      scratch / "src/art/green.png");
+    const auto withImage = [&](const std::string& link) {
+        scratch.put("src/page.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
+                                    R"( width="{{width}}" height="{{height}}" viewBox="0 0 60 80">)"
+                                    R"(<rect width="60" height="40" fill="#ff0000"/><image x="0" y="40" width="60")"
+                                    R"( height="40" preserveAspectRatio="none" xlink:href=")" + link + R"("/></svg>)");
+    };
+    withImage("art/green.png");
+    build();
+    const auto normal = PageRaster::read(scratch / "out/data/N/pg00.png");
+    EXPECT_EQ(normal->getPixel(30, 10), 0xFF0000u);
+    EXPECT_EQ(normal->getPixel(30, 60), 0x00FF00u);
+    fs::remove_all(scratch / "out");
+
+    scratch.put("src/art/broken.png", "\x89PNG but nothing more");
+    const struct {
+        const char* link;
+        const char* named;
+    } bad[] = {{"art/missing.png", "art/missing.png"}, {"art/broken.png", "art/broken.png"},
+               {"../outside.png", "../outside.png"}, {"/etc/hostname", "/etc/hostname"}};
+    for (const auto& c : bad) {
+        withImage(c.link);
+        const std::string message = messageOf([&] { build(); });
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        EXPECT_NE(message.find("book.xml"), std::string::npos) << message;
+        EXPECT_FALSE(fs::exists(scratch / "out")) << c.link;
+    }
+}
+
+TEST_F(BookBuilderTest, ForceReplacesTheBookOnlyOnceTheNewOneIsComplete) {
+    build();
+    scratch.put("out/old.txt", "from the earlier book");
+    EXPECT_NE(messageOf([&] { build(); }).find("--force"), std::string::npos);
+    writeConfig("", 4);  // disagrees with book.xml: this build fails part way
+    EXPECT_THROW(build("dat", true), std::runtime_error);
+    EXPECT_TRUE(fs::exists(scratch / "out/old.txt")) << "a failed build leaves the old book";
+    writeConfig("");
+    build("dat", true);
+    EXPECT_FALSE(fs::exists(scratch / "out/old.txt"));
+    EXPECT_TRUE(fs::is_regular_file(scratch / "out/data/N/pg02.png"));
+    EXPECT_EQ(scratchNames(), (std::set<std::string>{"src", "out"})) << "nothing is left beside the book";
 }
 
 }  // namespace

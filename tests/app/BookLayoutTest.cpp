@@ -13,7 +13,8 @@ pugi::xml_node parse(pugi::xml_document& doc, const std::string& xml) {
 }
 
 std::string config(const std::string& attr, const std::string& rest = "") {
-    return "<config><pages>20</pages><width>600</width><height>800</height>" + rest + "<content><attr>" + attr +
+    return "<config><pages>20</pages><width>600</width><height>800</height>" + rest + "<content><attr>"
+           "<source>file</source>" + attr +
            "</attr><exceptions><page><no>4</no><filename>cover</filename></page>"
            "<page><no>6</no><filename>first</filename></page><page><no>6</no><filename>last</filename></page>"
            "<page><no>7</no><filename>named</filename></page><page><no>7</no><hard>true</hard></page>"
@@ -57,11 +58,22 @@ TEST(BookLayout, ReadsSizeCountAndExtension) {
     EXPECT_EQ(layout.ext(), "jpg");
 }
 
+TEST(BookLayout, NamesTheFilesTheReaderLoadsForEachPage) {
+    pugi::xml_document doc;
+    const BookLayout layout(parse(doc, config("<pattern>p</pattern><digits>3</digits>",
+                                             "<pagesOffset>1</pagesOffset><lPageType>vector</lPageType>") ));
+    const BookLayout::Files files = layout.files(9);
+    EXPECT_EQ(files.normal, "data/N/p010.mod");  // no extension: module files
+    EXPECT_EQ(files.large, "data/V/p010.mod");
+    EXPECT_EQ(layout.files(4).normal, "data/N/cover.mod");
+    EXPECT_EQ(BookLayout::thumbnailFile(0), "data/thumbs/1.png");
+}
+
 TEST(BookLayout, RefusesConfigsItCannotLayOut) {
     const std::string bad[] = {
         "<config><pages>0</pages><width>6</width><height>8</height><content><attr><ext>png</ext></attr></content></config>",
         "<config><pages>2</pages><width>6</width><content><attr><ext>png</ext></attr></content></config>",
-        "<config><pages>2</pages><width>6</width><height>8</height></config>",  // no extension: module files
+        "<config><pages>2</pages><width>6</width><height>8</height></config>",  // no content source
         "<config><pages>2.5</pages><width>6</width><height>8</height><content><attr><ext>png</ext></attr></content></config>",
         "<config><pages>2</pages><width>6</width><height>8</height><content><attr><ext>png</ext><digits>x</digits>"
         "</attr></content></config>",
