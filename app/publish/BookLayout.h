@@ -6,7 +6,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/PageProperties.h"
+#include "engine/page/PageProperties.h"
 
 namespace publish {
 

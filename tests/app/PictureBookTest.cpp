@@ -254,7 +254,7 @@ TEST_F(PictureBookInTheEngine, ShowsEveryPageItsPictureAndFindsTheWordsOnTheirPa
     for (int no = 0; no < 4; ++no) {
         SCOPED_TRACE("page " + std::to_string(no));
         root->showPage(no);
-        ASSERT_TRUE(runUntil([&] { return engine::Page::madePage(no) && engine::Page::madePage(no)->state == "loaded"; }));
+        ASSERT_TRUE(runUntil([&] { return engine::Page::madePage(no) && engine::Page::madePage(no)->state == engine::PageCore::LoadState::Loaded; }));
         EXPECT_EQ(root->currentPage(), no);
         const auto picture = pagePicture(no);
         ASSERT_TRUE(picture);
