@@ -41,10 +41,12 @@ public:
     EventDispatcher* eventParent() const override;
 
     // --- transform. Rotation is in degrees, normalised to [-180, 180].
+    // Position, size and visibility are virtual, so that a wrapper that lays something out with
+    // them (a native text input) hears every change, through whatever static type it is held.
     double x() const { return matrix_.tx; }
     double y() const { return matrix_.ty; }
-    void setX(double v);
-    void setY(double v);
+    virtual void setX(double v);
+    virtual void setY(double v);
     double scaleX() const { return scaleX_; }
     double scaleY() const { return scaleY_; }
     void setScaleX(double v);
@@ -60,8 +62,8 @@ public:
     // Size of the bounds in the parent's coordinates. Setting rescales the local axis that lies most
     // along that parent axis (scaleY for width after a quarter turn), down to scale 0 when the other
     // axis alone is wider; empty bounds stay as they are.
-    double width() const;
-    double height() const;
+    virtual double width() const;
+    virtual double height() const;
     virtual void setWidth(double v);
     virtual void setHeight(double v);
 
@@ -69,7 +71,7 @@ public:
     double alpha() const { return alpha_; }
     void setAlpha(double v);
     bool visible() const { return visible_; }
-    void setVisible(bool v);
+    virtual void setVisible(bool v);
     const ColorTransform& colorTransform() const { return colorTransform_; }
     void setColorTransform(const ColorTransform& ct);
     // A mask: only where the mask object draws does this object show (and take hits). The mask is

@@ -26,7 +26,9 @@ public:
     // Higher priorities run first; equal priorities in registration order. A listener added to an
     // object while the event is at it waits for the next dispatch (one added to an object further
     // along the path still hears this one); a listener removed during a dispatch does not run again.
-    ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false, int priority = 0);
+    // Virtual, with removeEventListener, so that a wrapper can route types to an object it wraps
+    // whatever the static type its callers hold.
+    virtual ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false, int priority = 0);
 
     // A listener that takes the event as its own class; events of another class are passed over.
     template <class E, class F>
@@ -39,7 +41,7 @@ public:
             useCapture, priority);
     }
 
-    bool removeEventListener(ListenerId id);
+    virtual bool removeEventListener(ListenerId id);
     void removeAllEventListeners(std::string_view type);
     bool hasEventListener(std::string_view type) const;
     // Whether this object or one of its ancestors listens to `type`.

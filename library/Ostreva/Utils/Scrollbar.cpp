@@ -11,7 +11,6 @@ std::shared_ptr<Scrollbar> Scrollbar::create(const zentrik::SkinClass& skinClass
 
 void Scrollbar::kill() {
     unhookInput();
-    unhookWheel();
 }
 
 }  // namespace ostreva

@@ -21,8 +21,8 @@ public:
     static std::shared_ptr<Scrollbar> create(const zentrik::SkinClass& skinClass);
     explicit Scrollbar(Key) : ScrollbarBase({false, false, true, false}) {}
 
-    // Unhooks the presses and the wheel; content, mask and target stay, so a glide and direct
-    // calls (updateLayout, goTo) go on working.
+    // Unhooks the presses and nothing else; content, mask and target stay, so the wheel, a glide
+    // and direct calls (updateLayout, goTo) go on working.
     void kill();
 };
 

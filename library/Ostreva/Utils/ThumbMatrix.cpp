@@ -367,6 +367,7 @@ void ThumbMatrix::clear() {
                           : nullptr;
         if (loader) lib::Func::disposeIfExists(std::dynamic_pointer_cast<rt::Bitmap>(loader->content()));
     }
+    thumbListeners_.clear();  // a forgotten thumb that stays on screen reports nothing more
     thumbs_.clear();
     window_.clear();
     filtered_ = false;

@@ -105,7 +105,7 @@ public:
     // The next free slot after the last laid-out thumb, for a thumb of its size: y when wantY.
     double getLatestSlot(bool wantY) const;
     // Frees the pictures that thumbs show in a loader in their child `image` and forgets the
-    // thumbs; the clips stay where they are.
+    // thumbs with their pointer listeners; the clips stay where they are.
     void clear();
 
     const std::shared_ptr<rt::DisplayObject>& frame() const { return frame_; }

@@ -13,6 +13,9 @@ namespace zentrik {
 
 std::shared_ptr<MobileScrollbar> MobileScrollbar::create() { return MovieClip::create<MobileScrollbar>(Key{}); }
 
+// A drag under way gives the content back, shown and masked.
+MobileScrollbar::~MobileScrollbar() { release(); }
+
 // ---------------------------------------------------------------- set-up
 
 void MobileScrollbar::setDirection(std::string_view direction) {
@@ -28,10 +31,9 @@ void MobileScrollbar::activate(std::shared_ptr<rt::DisplayObject> content, std::
     content->setY(mask_->y());
     content->setMask(mask_);
     applyOptions(options);
-    pressListener_.add(content, rt::MouseEvent::MOUSE_DOWN,
-                       [self = std::static_pointer_cast<MobileScrollbar>(sharedObject())](rt::Event&) {
-                           self->onPress();
-                       });
+    pressListener_.add(content, rt::MouseEvent::MOUSE_DOWN, [weak = weakSelf()](rt::Event&) {
+        if (auto self = weak.lock()) self->onPress();
+    });
 }
 
 void MobileScrollbar::applyOptions(const Options& o) {

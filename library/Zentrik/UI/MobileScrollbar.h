@@ -22,8 +22,8 @@ namespace zentrik {
 // follows it along the axis (a third of the travel beyond either end) while a snapshot of it is
 // shown in its place; at the release it glides back into its range in 0.2 s.
 //
-// The press listener on the content holds the widget, so an owner may drop its own reference
-// after activate(): the widget then lives as long as its content.
+// The owner keeps the widget while it serves: the listeners hold it weakly, as the other widgets'
+// do, so a dropped widget scrolls nothing more, and its end leaves the content as a reset() does.
 class MobileScrollbar : public rt::MovieClip {
     struct Key {
         explicit Key() = default;
@@ -45,6 +45,7 @@ public:
 
     static std::shared_ptr<MobileScrollbar> create();
     explicit MobileScrollbar(Key) {}
+    ~MobileScrollbar() override;
 
     // "horizontal" scrolls along x, anything else along y. Stops the content's running tweens.
     void setDirection(std::string_view direction);

@@ -84,7 +84,6 @@ protected:
     // Takes the four parts out of one instance; throws "Scrollbar class <class> does not exist".
     void adopt(const SkinClass& skinClass);
     void unhookInput();
-    void unhookWheel() { wheel_.clear(); }
     void forget();
 
 private:

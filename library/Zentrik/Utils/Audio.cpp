@@ -55,11 +55,9 @@ void Audio::loadVoice(const std::string& soundURL, double position, bool loop, r
     auto stream = std::make_shared<DynamicSound>();
     stream->setField("data", std::move(data));
     stream->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { streamLoaded(); });
-    stream->addEventListener(rt::IOErrorEvent::IO_ERROR, [this](rt::Event&) {
-        loadFailed_ = true;
-        dispatchEvent(rt::Event(LOAD_ERROR));
-    });
+    stream->on<rt::IOErrorEvent>(rt::IOErrorEvent::IO_ERROR, [this](rt::IOErrorEvent& e) { streamFailed(e.text()); });
     setSound(stream);
+    streamed_ = true;
     firstProgress_ = true;
     stream->load(soundURL);
     if (play(position, loop ? kLoopRepeats : 0)) endRatio_ = NAN;
@@ -68,7 +66,9 @@ void Audio::loadVoice(const std::string& soundURL, double position, bool loop, r
 // The previous sound goes with its listeners: nothing it still reports reaches the player.
 void Audio::setSound(std::shared_ptr<rt::Sound> sound) {
     sound_ = std::move(sound);
+    streamed_ = false;
     loadFailed_ = false;
+    completionHeld_ = false;
 }
 
 bool Audio::play(double position, int loops) {
@@ -76,10 +76,8 @@ bool Audio::play(double position, int loops) {
     std::shared_ptr<rt::SoundChannel> next = sound_ ? sound_->play(position, loops) : nullptr;
     if (!next) return false;
     channel_ = std::move(next);
-    channel_->addEventListener(rt::SoundChannel::SOUND_COMPLETE, [this](rt::Event&) {
-        tick_.kill();
-        reportCompletion();
-    });
+    completionHeld_ = false;
+    channel_->addEventListener(rt::SoundChannel::SOUND_COMPLETE, [this](rt::Event&) { channelEnded(); });
     startTick();
     return true;
 }
@@ -196,6 +194,16 @@ void Audio::writeSyncs(double ratio) {
     }
 }
 
+// A stream that is still being checked may yet turn out unreadable: its end waits for the verdict.
+void Audio::channelEnded() {
+    tick_.kill();
+    if (streamed_ && !sound_->loaded()) {
+        completionHeld_ = !loadFailed_;
+        return;
+    }
+    reportCompletion();
+}
+
 void Audio::reportCompletion() {
     if (goToNext_) dispatchEvent(DynamicEvent(SOUND_COMPLETE, currentData()));
 }
@@ -206,6 +214,16 @@ void Audio::streamLoaded() {
     rt::ProgressEvent progress(PROGRESS, size, size);
     progressed(progress);
     dispatchEvent(DynamicEvent(LOAD_COMPLETE, currentData()));
+    if (std::exchange(completionHeld_, false)) reportCompletion();
+}
+
+// Nothing of the file plays: its channel stops and no completion follows.
+void Audio::streamFailed(const std::string& reason) {
+    loadFailed_ = true;
+    completionHeld_ = false;
+    tick_.kill();
+    if (channel_) channel_->stop();
+    dispatchEvent(rt::IOErrorEvent(LOAD_ERROR, reason));
 }
 
 void Audio::progressed(rt::ProgressEvent& event) {

@@ -36,6 +36,8 @@ public:
     static constexpr const char* SOUND_COMPLETE = "soundComplete";
     // DynamicEvent with the data given to loadVoice: the streamed file is known in full.
     static constexpr const char* LOAD_COMPLETE = "loadCompelte";
+    // An IOErrorEvent whose text names the file and the reason: the streamed file cannot be played.
+    // Its play ends without "soundComplete".
     static constexpr const char* LOAD_ERROR = "loadError";
     static constexpr const char* PLAYING = "playing";
     // The stream's ProgressEvent, passed on.
@@ -123,6 +125,8 @@ private:
     void writeSyncs(double ratio);
     void reportCompletion();
     void streamLoaded();
+    void streamFailed(const std::string& reason);
+    void channelEnded();
     void progressed(rt::ProgressEvent& event);
     rt::Value currentData() const;
     // Tweens hold their target weakly: this one expires with the player.
@@ -130,7 +134,10 @@ private:
 
     std::shared_ptr<rt::Sound> sound_;
     std::shared_ptr<rt::SoundChannel> channel_;
+    bool streamed_ = false;  // the sound is a file of loadVoice, checked as it streams
     bool loadFailed_ = false;
+    // A play that ended before its stream was checked: reported once the file proves good.
+    bool completionHeld_ = false;
     bool firstProgress_ = false;
     double endRatio_ = NAN;
     bool goToNext_ = true;

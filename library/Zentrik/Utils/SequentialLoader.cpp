@@ -10,6 +10,8 @@
 
 #include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
+#include "runtime/loading/LoadEvent.h"
+#include "runtime/loading/ProgressEvent.h"
 
 namespace zentrik {
 
@@ -54,6 +56,8 @@ void SequentialLoader::push(std::shared_ptr<DynamicLoader> loader, rt::URLReques
     const uint64_t serial = entry.serial;
     entry.onComplete = info.addEventListener(rt::Event::COMPLETE, [this, serial](rt::Event&) { loadEnded(serial); });
     entry.onFailure = info.addEventListener(rt::IOErrorEvent::IO_ERROR, [this, serial](rt::Event&) { loadEnded(serial); });
+    entry.onOpen = info.addEventListener(rt::LoadEvent::OPEN, [this, serial](rt::Event&) { loadProgressed(serial); });
+    entry.onProgress = info.addEventListener(rt::ProgressEvent::PROGRESS, [this, serial](rt::Event&) { loadProgressed(serial); });
     queue_.push_back(std::move(entry));
     if (queue_.size() == 1) start(queue_.front());
 }
@@ -88,10 +92,10 @@ void SequentialLoader::start(Entry& entry) {
     entry.started = true;
     const uint64_t serial = entry.serial;
     watchdog_.kill();
-    if (loadTimeoutMs_ > 0) {
-        const std::string reason = "SequentialLoader gave up on a load after " +
-                                   rt::Value::numberToString(loadTimeoutMs_) + " ms: " + entry.request.url;
-        watchdog_ = TimeOut(loadTimeoutMs_, [this, serial, reason] { giveUp(serial, reason); });
+    if (stallTimeoutMs_ > 0) {
+        const std::string reason = "SequentialLoader gave up on a load without progress for " +
+                                   rt::Value::numberToString(stallTimeoutMs_) + " ms: " + entry.request.url;
+        watchdog_ = TimeOut(stallTimeoutMs_, [this, serial, reason] { giveUp(serial, reason); });
     }
     try {
         entry.loader->startLoad(entry.request, rt::LoaderContext{domain_});
@@ -108,6 +112,10 @@ void SequentialLoader::loadEnded(uint64_t serial) {
     queue_.front().ended = true;
     watchdog_.kill();
     scheduleAdvance(kAdvanceDelayMs);
+}
+
+void SequentialLoader::loadProgressed(uint64_t serial) {
+    if (isRunning(serial)) watchdog_.ping();
 }
 
 void SequentialLoader::giveUp(uint64_t serial, const std::string& reason) {
@@ -167,6 +175,8 @@ SequentialLoader::Entry SequentialLoader::take(Iterator it) {
     rt::LoaderInfo& info = *entry.loader->contentLoaderInfo();
     info.removeEventListener(entry.onComplete);
     info.removeEventListener(entry.onFailure);
+    info.removeEventListener(entry.onOpen);
+    info.removeEventListener(entry.onProgress);
     return entry;
 }
 

@@ -20,8 +20,9 @@ namespace zentrik {
 // no events: owners listen to their own loaders' contentLoaderInfo().
 //
 // A load that throws as it starts fails (its "ioError" comes as an event of its own), and a load
-// that reports no end within loadTimeout() is closed and fails, so no load holds the queue for
-// good. The queue listens to a loader only while its entry is queued.
+// that reports no progress for stallTimeout() is closed and fails, so no stalled load holds the
+// queue for good; a load that keeps making progress runs as long as it needs (a large page on a
+// slow link). The queue listens to a loader only while its entry is queued.
 class SequentialLoader : public rt::EventDispatcher {
 public:
     using LogFunc = std::function<void(const std::string&)>;
@@ -30,7 +31,7 @@ public:
     static constexpr double kAdvanceDelayMs = 5;
     // The advance after a close whose failure event raised an error.
     static constexpr double kAdvanceAfterErrorMs = 25;
-    static constexpr double kDefaultLoadTimeoutMs = 60000;
+    static constexpr double kDefaultStallTimeoutMs = 60000;
 
     // Loaded code goes to `domain` (the system domain when none is given).
     explicit SequentialLoader(std::shared_ptr<rt::ClassDomain> domain = nullptr, LogFunc log = {});
@@ -50,9 +51,10 @@ public:
     // The head's loader once its load started; nullptr when idle.
     std::shared_ptr<DynamicLoader> currentLoader() const;
     const std::shared_ptr<rt::ClassDomain>& domain() const { return domain_; }
-    double loadTimeout() const { return loadTimeoutMs_; }
+    // How long the running load may go without "open", "progress" or an end.
+    double stallTimeout() const { return stallTimeoutMs_; }
     // For loads started from now on; 0 or less: no time-out.
-    void setLoadTimeout(double ms) { loadTimeoutMs_ = ms; }
+    void setStallTimeout(double ms) { stallTimeoutMs_ = ms; }
 
 private:
     struct Entry {
@@ -61,6 +63,8 @@ private:
         uint64_t serial = 0;
         rt::ListenerId onComplete = 0;
         rt::ListenerId onFailure = 0;
+        rt::ListenerId onOpen = 0;
+        rt::ListenerId onProgress = 0;
         bool started = false;
         bool ended = false;  // completed or failed; dropped at the next advance
     };
@@ -68,6 +72,7 @@ private:
 
     void start(Entry& entry);
     void loadEnded(uint64_t serial);
+    void loadProgressed(uint64_t serial);
     void giveUp(uint64_t serial, const std::string& reason);
     // Closes the entry's load; a running one fails first with `reason` as its error text.
     void closeEntry(uint64_t serial, const std::string& reason);
@@ -84,9 +89,9 @@ private:
     LogFunc logFunc_;
     std::deque<Entry> queue_;
     uint64_t nextSerial_ = 1;
-    double loadTimeoutMs_ = kDefaultLoadTimeoutMs;
+    double stallTimeoutMs_ = kDefaultStallTimeoutMs;
     TimeOut advanceTimer_;
-    TimeOut watchdog_;  // fails the running load: its time-out, or a refused start
+    TimeOut watchdog_;  // fails the running load: a stall, or a refused start
 };
 
 }  // namespace zentrik

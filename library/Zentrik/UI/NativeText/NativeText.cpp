@@ -51,14 +51,9 @@ bool NativeText::isNativeEventType(std::string_view type) {
     return std::find(kNativeEventTypes.begin(), kNativeEventTypes.end(), type) != kNativeEventTypes.end();
 }
 
-rt::EventDispatcher& NativeText::listenerTarget(std::string_view type) {
-    if (isNativeEventType(type)) return *st;
-    return *this;
-}
-
 rt::ListenerId NativeText::addEventListener(std::string type, Listener listener, bool useCapture, int priority) {
-    rt::EventDispatcher& target = listenerTarget(type);
-    return target.addEventListener(std::move(type), std::move(listener), useCapture, priority);
+    if (isNativeEventType(type)) return st->addEventListener(std::move(type), std::move(listener), useCapture, priority);
+    return rt::Sprite::addEventListener(std::move(type), std::move(listener), useCapture, priority);
 }
 
 // Listener ids are unique across dispatchers, so the id alone tells where it was put.
@@ -147,22 +142,6 @@ void NativeText::setX(double v) {
 void NativeText::setY(double v) {
     rt::Sprite::setY(v);
     render();
-}
-
-std::optional<double> NativeText::numberProperty(std::string_view name) const {
-    if (name == "width") return width();
-    if (name == "height") return height();
-    return rt::Sprite::numberProperty(name);
-}
-
-bool NativeText::setNumberProperty(std::string_view name, double value) {
-    if (name == "x")
-        setX(value);
-    else if (name == "y")
-        setY(value);
-    else
-        return rt::Sprite::setNumberProperty(name, value);
-    return true;
 }
 
 // The position is taken as stage coordinates: the parents' positions are not added.

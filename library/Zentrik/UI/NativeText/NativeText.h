@@ -34,15 +34,12 @@ public:
 
     std::shared_ptr<rt::StageText> st;
 
-    // --- listeners: the native input's own events go to `st`, every other type to the sprite
+    // --- listeners: the native input's own events go to `st`, every other type to the sprite (also
+    // through on<E>() and through a reference to a base class)
     static bool isNativeEventType(std::string_view type);
-    rt::ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false, int priority = 0);
-    bool removeEventListener(rt::ListenerId id);
-    template <class E, class F>
-    rt::ListenerId on(std::string type, F&& fn, bool useCapture = false, int priority = 0) {
-        rt::EventDispatcher& target = listenerTarget(type);
-        return target.on<E>(std::move(type), std::forward<F>(fn), useCapture, priority);
-    }
+    rt::ListenerId addEventListener(std::string type, Listener listener, bool useCapture = false,
+                                    int priority = 0) override;
+    bool removeEventListener(rt::ListenerId id) override;
 
     // --- border, drawn round the field (width - thickness by the computed height)
     unsigned borderThickness() const { return borderThickness_; }
@@ -79,15 +76,15 @@ public:
 
     unsigned numberOfLines() const { return numberOfLines_; }
     // The sprite's and the field's.
-    void setVisible(bool v);
+    void setVisible(bool v) override;
     // The width asked for, without its fraction (negative: 0).
-    double width() const { return width_; }
+    double width() const override { return width_; }
     void setWidth(double v) override;
     // Font height x lines + 2 x border thickness + 4, without its fraction. Setting it does nothing.
-    double height() const;
+    double height() const override;
     void setHeight(double) override {}
-    void setX(double v);
-    void setY(double v);
+    void setX(double v) override;
+    void setY(double v) override;
     // The ascent plus descent of "QQQ" in the field's font; measured once per font and layout.
     double fontHeight() const;
 
@@ -102,12 +99,7 @@ public:
     void unfreeze();
     bool frozen() const { return snapshot_ != nullptr; }
 
-    // x, y, width and height go through the setters and getters above.
-    std::optional<double> numberProperty(std::string_view name) const override;
-    bool setNumberProperty(std::string_view name, double value) override;
-
 private:
-    rt::EventDispatcher& listenerTarget(std::string_view type);
     void fontChanged();
     void render();
     rt::Rectangle viewPortRect() const;

@@ -132,7 +132,7 @@ TEST_F(OstrevaScrollbarTest, NeverRoundsAndAlwaysStandsRightOfAVerticalMask) {
     EXPECT_EQ(bar->x(), 92.5);  // half of the 15 thick bar, leftwards
 }
 
-TEST_F(OstrevaScrollbarTest, KillUnhooksPressesAndWheelButDirectCallsGoOn) {
+TEST_F(OstrevaScrollbarTest, KillUnhooksPressesButTheWheelAndDirectCallsGoOn) {
     const rt::Easing ease(rt::Easing::Family::Quad, rt::Easing::Mode::Out);
     Bar::Options o;
     o.easing = Bar::Easing{0.2, ease};
@@ -148,9 +148,12 @@ TEST_F(OstrevaScrollbarTest, KillUnhooksPressesAndWheelButDirectCallsGoOn) {
     press(bar->scrub()->x() + 5, 65);
     move(bar->scrub()->x() + 200, 65);
     release(0, 0);
-    wheel(200, 30, -1);
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_DOUBLE_EQ(content->x(), -100);
+
+    wheel(200, 30, -1);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_DOUBLE_EQ(content->x(), -120) << "the wheel still scrolls";
 
     bar->goTo(300);
     for (int i = 0; i < 10; ++i) frame();

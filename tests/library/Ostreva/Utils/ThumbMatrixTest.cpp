@@ -15,6 +15,7 @@
 #include "runtime/display/BitmapData.h"
 #include "runtime/values/Errors.h"
 #include "runtime/input/InputInjector.h"
+#include "runtime/input/MouseEvent.h"
 #include "runtime/time/Scheduler.h"
 #include "runtime/display/Stage.h"
 #include "runtime/animation/Tween.h"
@@ -508,10 +509,21 @@ TEST_F(ThumbMatrixTest, ClearFreesTheLoadedPictures) {
     ASSERT_NE(picture, nullptr);
     ASSERT_FALSE(picture->bitmapData()->disposed());
 
+    const ThumbMatrix::Thumb first = thumb(0);
+    const rt::Point centre = first->localToGlobal({first->width() / 2, first->height() / 2});
+    input->click(centre.x, centre.y);
+    ASSERT_EQ(events.back(), "thumbClicked 0");
+
     matrix->clear();
     EXPECT_TRUE(picture->bitmapData()->disposed());
     EXPECT_TRUE(matrix->thumbs().empty());
     EXPECT_EQ(matrix->thumbContainer()->numChildren(), 2);  // the clips stay
+    events.clear();
+    input->click(centre.x, centre.y);
+    EXPECT_TRUE(events.empty()) << "a forgotten thumb reports nothing";
+    for (const char* type : {rt::MouseEvent::MOUSE_OVER, rt::MouseEvent::MOUSE_OUT, rt::MouseEvent::MOUSE_DOWN,
+                             rt::MouseEvent::CLICK})
+        EXPECT_FALSE(first->hasEventListener(type)) << type;
 }
 
 TEST_F(ThumbMatrixTest, AThumbClassThatCannotBeMadeFailsAtConstruction) {

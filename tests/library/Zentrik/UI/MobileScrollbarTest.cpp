@@ -265,19 +265,24 @@ TEST_F(MobileScrollbarTest, ResetDuringADragShowsTheContentAgain) {
     EXPECT_FALSE(rt::Tween::isTweening(content.get()));
 }
 
-TEST_F(MobileScrollbarTest, TheContentKeepsTheWidgetAlive) {
+TEST_F(MobileScrollbarTest, TheContentDoesNotKeepTheWidgetAlive) {
     activate(100, 400);
     std::weak_ptr<Scroller> weak = scroller;
-    scroller.reset();
-    ASSERT_FALSE(weak.expired());
     dragTo({20, 20}, {20, -80});
-    EXPECT_DOUBLE_EQ(content->y(), -100);
+    ASSERT_NE(topBitmap(), nullptr);
+    auto snapshot = topBitmap();
+    scroller.reset();
+    EXPECT_TRUE(weak.expired()) << "only its owner holds the widget";
+    EXPECT_TRUE(content->visible()) << "a drag under way gives the content back";
+    EXPECT_EQ(content->mask(), mask);
+    EXPECT_TRUE(snapshot->bitmapData()->disposed());
+    EXPECT_EQ(holder->numChildren(), 2);
     release(20, -80);
 
-    holder->removeChild(content);
-    item.reset();
-    content.reset();
-    EXPECT_TRUE(weak.expired());
+    const double rest = content->y();
+    dragTo({20, 20}, {20, -80});
+    EXPECT_EQ(content->y(), rest) << "a dropped widget scrolls nothing";
+    release(20, -80);
 }
 
 // No bitmap can show these: too tall, or less than half a pixel wide.

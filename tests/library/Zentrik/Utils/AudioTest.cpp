@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "runtime/time/Scheduler.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/animation/Tween.h"
+#include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/ProgressEvent.h"
 #include "runtime/media/NullAudioBackend.h"
 #include "runtime/media/Sound.h"
@@ -320,12 +322,32 @@ TEST_F(AudioTest, LibrarySoundPlaysByClassNameWithoutPayload) {
     EXPECT_EQ(fromConstructor.count(Audio::LOAD_COMPLETE), 0);
 }
 
-TEST_F(AudioTest, MissingFileReportsALoadError) {
-    audio->loadVoice((dir / "absent.mp3").string());
-    ASSERT_TRUE(pumpUntil([&] { return heard.count(Audio::LOAD_ERROR) == 1; }));
-    EXPECT_EQ(heard.count(Audio::LOAD_COMPLETE), 0);
-    EXPECT_FALSE(audio->isBuffering());
-    EXPECT_TRUE(std::isnan(audio->audioLength()));
+TEST_F(AudioTest, UnplayableFileReportsItsLoadErrorAndNoCompletion) {
+    const std::string garbage = (dir / "garbage.mp3").string();
+    std::ofstream(garbage) << "not a sound at all";
+    for (const std::string& file : {(dir / "absent.mp3").string(), garbage}) {
+        SCOPED_TRACE(file);
+        heard.entries.clear();
+        std::string reason;
+        const rt::ListenerId id = audio->addEventListener(Audio::LOAD_ERROR, [&](rt::Event& e) {
+            if (auto* error = dynamic_cast<rt::IOErrorEvent*>(&e)) reason = error->text();
+        });
+        audio->loadVoice(file, 0, false, rt::Value("item"));
+        ASSERT_TRUE(pumpUntil([&] { return heard.count(Audio::LOAD_ERROR) == 1; }));
+        EXPECT_NE(reason.find(file), std::string::npos) << "the error names the file: " << reason;
+        EXPECT_EQ(heard.count(Audio::LOAD_COMPLETE), 0);
+        EXPECT_FALSE(audio->isBuffering());
+        EXPECT_TRUE(std::isnan(audio->audioLength()));
+        at(clock().now() + 2000);
+        for (int i = 0; i < 10; ++i) {  // whatever the mixer still posts arrives
+            clock().waitForWork(5);
+            clock().runPending();
+        }
+        EXPECT_EQ(heard.count(Audio::SOUND_COMPLETE), 0) << "a file that never played never ended";
+        EXPECT_EQ(playingChannels(), 0u);
+        EXPECT_FALSE(audio->ticking());
+        audio->removeEventListener(id);
+    }
 }
 
 TEST_F(AudioTest, VolumeIsSetAndTweenedOnTheChannel) {

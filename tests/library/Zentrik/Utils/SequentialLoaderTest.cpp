@@ -17,6 +17,8 @@
 #include "runtime/events/Event.h"
 #include "runtime/time/Scheduler.h"
 #include "runtime/loading/IOErrorEvent.h"
+#include "runtime/loading/LoadEvent.h"
+#include "runtime/loading/ProgressEvent.h"
 
 namespace {
 
@@ -42,6 +44,13 @@ public:
 
     void complete() { contentLoaderInfo()->dispatchEvent(rt::Event(rt::Event::COMPLETE)); }
     void fail() { contentLoaderInfo()->dispatchEvent(rt::IOErrorEvent(rt::IOErrorEvent::IO_ERROR, "not found")); }
+    void open(uint64_t total) {
+        contentLoaderInfo()->dispatchEvent(rt::Event(rt::LoadEvent::OPEN));
+        progress(0, total);
+    }
+    void progress(uint64_t loaded, uint64_t total) {
+        contentLoaderInfo()->dispatchEvent(rt::ProgressEvent(rt::ProgressEvent::PROGRESS, loaded, total));
+    }
     bool started() const { return !starts.empty(); }
     bool heardByQueue() const {
         return contentLoaderInfo()->hasEventListener(rt::Event::COMPLETE) ||
@@ -344,8 +353,8 @@ TEST_F(SequentialLoaderTest, LoadThatThrowsAsItStartsFailsLaterAndFreesTheQueue)
     EXPECT_EQ(b->starts, std::vector<double>{5});
 }
 
-TEST_F(SequentialLoaderTest, LoadWithoutAnEndIsClosedAndFailsAfterItsTimeOut) {
-    EXPECT_EQ(queue->loadTimeout(), 60000);
+TEST_F(SequentialLoaderTest, LoadWithoutProgressIsClosedAndFailsAfterItsStallTimeOut) {
+    EXPECT_EQ(queue->stallTimeout(), 60000);
     auto a = pushed(1);
     Owner owner(*a);
     auto b = pushed(2);
@@ -354,7 +363,7 @@ TEST_F(SequentialLoaderTest, LoadWithoutAnEndIsClosedAndFailsAfterItsTimeOut) {
     EXPECT_FALSE(b->started());
     at(60000);
     EXPECT_EQ(owner.heard, std::vector<std::string>{"ioError"});
-    EXPECT_NE(owner.errorText.find("gave up"), std::string::npos);
+    EXPECT_NE(owner.errorText.find("without progress"), std::string::npos);
     EXPECT_TRUE(logHas("gave up"));
     EXPECT_EQ(a->closes, 1);
     EXPECT_FALSE(queue->inQueue(a));
@@ -362,8 +371,27 @@ TEST_F(SequentialLoaderTest, LoadWithoutAnEndIsClosedAndFailsAfterItsTimeOut) {
     EXPECT_EQ(b->starts, std::vector<double>{60005});
 }
 
-TEST_F(SequentialLoaderTest, TimeOutIsConfigurableAndEndsWithTheLoad) {
-    queue->setLoadTimeout(1000);
+TEST_F(SequentialLoaderTest, LoadStillMakingProgressNeverTimesOut) {
+    auto a = pushed(1);
+    Owner owner(*a);
+    auto b = pushed(2);
+    a->open(1000);
+    for (double t = 50000; t <= 600000; t += 50000) {  // ten minutes, a chunk every 50 s
+        at(t);
+        a->progress(uint64_t(t / 1000), 1000);
+    }
+    EXPECT_TRUE(owner.heard.empty()) << "a slow load that moves is not a stalled one";
+    EXPECT_EQ(queue->currentLoader(), a);
+    at(600000 + 59999);
+    EXPECT_TRUE(owner.heard.empty());
+    at(600000 + 60000);
+    EXPECT_EQ(owner.heard, std::vector<std::string>{"ioError"}) << "60 s after its last progress";
+    at(600000 + 60005);
+    EXPECT_TRUE(b->started());
+}
+
+TEST_F(SequentialLoaderTest, StallTimeOutIsConfigurableAndEndsWithTheLoad) {
+    queue->setStallTimeout(1000);
     auto a = pushed(1);
     Owner ownerA(*a);
     auto b = pushed(2);
@@ -379,7 +407,7 @@ TEST_F(SequentialLoaderTest, TimeOutIsConfigurableAndEndsWithTheLoad) {
     at(1410);
     EXPECT_EQ(c->starts, std::vector<double>{1410});
 
-    queue->setLoadTimeout(0);
+    queue->setStallTimeout(0);
     c->complete();
     at(1415);
     auto d = pushed(4);
@@ -387,6 +415,17 @@ TEST_F(SequentialLoaderTest, TimeOutIsConfigurableAndEndsWithTheLoad) {
     at(1415 + 3600000);
     EXPECT_TRUE(ownerD.heard.empty()) << "no time-out";
     EXPECT_EQ(queue->currentLoader(), d);
+}
+
+TEST_F(SequentialLoaderTest, ProgressOfAWaitingLoaderDoesNotKeepTheRunningOneAlive) {
+    queue->setStallTimeout(1000);
+    auto a = pushed(1);
+    Owner owner(*a);
+    auto b = pushed(2);
+    at(900);
+    b->progress(1, 10);
+    at(1000);
+    EXPECT_EQ(owner.heard, std::vector<std::string>{"ioError"});
 }
 
 TEST_F(SequentialLoaderTest, QueueStopsListeningWhenAnEntryLeaves) {

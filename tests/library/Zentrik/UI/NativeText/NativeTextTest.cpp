@@ -225,6 +225,49 @@ TEST_F(NativeTextTest, NativeEventsAreListenedToOnTheField) {
     EXPECT_FALSE(nt->removeEventListener(keyUp));
 }
 
+// Callers that hold the wrapper as a display object (a dialog's list of parts, a tween) get the
+// same field as those that hold a NativeText.
+TEST_F(NativeTextTest, WorksTheSameThroughABaseReference) {
+    auto nt = onStage(2);
+    nt->setFontSize(20);
+    rt::DisplayObject& base = *nt;
+    int keyUps = 0, keyDowns = 0, clicks = 0;
+    const rt::ListenerId keyUp = base.addEventListener(rt::KeyboardEvent::KEY_UP, [&](rt::Event&) { ++keyUps; });
+    base.on<rt::KeyboardEvent>(rt::KeyboardEvent::KEY_DOWN, [&](rt::KeyboardEvent&) { ++keyDowns; });
+    base.addEventListener(rt::MouseEvent::CLICK, [&](rt::Event&) { ++clicks; });
+    EXPECT_TRUE(nt->st->hasEventListener(rt::KeyboardEvent::KEY_UP));
+    EXPECT_FALSE(nt->st->hasEventListener(rt::MouseEvent::CLICK));
+    nt->assignFocus();
+    auto router = rt::InputRouter::of(stage);
+    router->keyDown(rt::Keyboard::letter('a'), 'a');
+    router->keyUp(rt::Keyboard::letter('a'), 'a');
+    EXPECT_EQ(keyUps, 1);
+    EXPECT_EQ(keyDowns, 1);
+    EXPECT_TRUE(base.removeEventListener(keyUp));
+    router->keyUp(rt::Keyboard::letter('a'), 'a');
+    EXPECT_EQ(keyUps, 1);
+
+    base.setWidth(300.6);
+    base.setX(40);
+    base.setY(70);
+    const double f = qqqHeight(rt::FontRegistry::kFallbackFamily, 20);
+    EXPECT_EQ(base.width(), 300);
+    EXPECT_EQ(base.height(), std::floor(f * 2 + 4));
+    EXPECT_EQ(nt->st->viewPort(), rt::Rectangle(40, 70, 300, std::floor((2 * f - 20) * 2 + 0.5)));
+    base.setHeight(500);
+    EXPECT_EQ(base.height(), std::floor(f * 2 + 4));
+
+    // Tweens and layout code reach the same members by name.
+    EXPECT_TRUE(base.setNumberProperty("x", 15));
+    EXPECT_EQ(nt->st->viewPort().x, 15);
+    EXPECT_EQ(base.numberProperty("height"), std::floor(f * 2 + 4));
+
+    base.setVisible(false);
+    EXPECT_FALSE(nt->st->visible());
+    base.setVisible(true);
+    EXPECT_TRUE(nt->st->visible());
+}
+
 // The way a prompt closes: on a key release it takes the input away and lets it go.
 TEST_F(NativeTextTest, AKeyListenerMayDropTheWrapper) {
     auto nt = onStage();
