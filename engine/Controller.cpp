@@ -23,8 +23,6 @@ namespace {
 
 double configNumber(std::string_view name) { return rt::Value::stringToNumber(Manager::getInstance().config(name)); }
 
-int configInt(std::string_view name) { return rt::toIntSafe(configNumber(name)); }
-
 // The page numbers of an event parameter or a call: one number, or a list of them.
 std::vector<int> pageNumbers(const rt::Value& v) {
     std::vector<int> out;
@@ -99,9 +97,9 @@ Controller::~Controller() {
 
 void Controller::fillSetup() {
     setup_.root = std::dynamic_pointer_cast<rt::Sprite>(Manager::getInstance().param("bookContainer").displayObject());
-    setup_.width = configNumber("width");
-    setup_.height = configNumber("height");
-    setup_.pages = configInt("pages");
+    setup_.width = numbers_.width();
+    setup_.height = numbers_.height();
+    setup_.pages = numbers_.pages();
     setup_.rtl = Manager::getInstance().config("rtl") == "true";
     setup_.bestfit = Manager::getInstance().config("preserveBestFit") == "true";
 }
@@ -109,7 +107,7 @@ void Controller::fillSetup() {
 bool Controller::start() {
     fillSetup();
     if (transition) endTransition();
-    Page::setCurrentPage(configInt("firstPage"));
+    Page::setCurrentPage(numbers_.firstPage());
     if (!startTransition(Manager::getInstance().config("transition"))) return false;
     transition->dispatchEvent(zentrik::DynamicEvent(TransitionEvents::TARGET_REACHED, currentPage()));
     return true;
@@ -182,7 +180,7 @@ void Controller::cancelPageLoads(const std::vector<int>& shown) const {
     std::vector<int> keep = shown;
     const auto [low, high] = std::minmax_element(shown.begin(), shown.end());
     if (*low - 1 >= 0) keep.push_back(*low - 1);
-    if (*high + 1 < configInt("pages")) keep.push_back(*high + 1);
+    if (*high + 1 < numbers_.pages()) keep.push_back(*high + 1);
     // Both loads of a kept page stay: its latest loader alone would let its other file go.
     zentrik::SequentialLoader::LoaderList keepList;
     for (int no : keep)
@@ -272,16 +270,15 @@ PageProperties Controller::pageProperties(int no) const {
     prop.page = no;
     prop.source = attrText(*doc, "source");
     prop.pattern = attrText(*doc, "pattern");
-    const std::string digits = attrText(*doc, "digits");
-    if (!digits.empty()) prop.zeroPad = rt::toIntSafe(rt::Value::stringToNumber(digits));
+    prop.zeroPad = numbers_.digits();
     prop.exception = lastNumbered(*doc, "exceptions", "page", no);
     prop.interaction = lastNumbered(*doc, "display", "page", no);
     for (pugi::xml_node audio : doc->document_element().child("content").children("pageAudio"))
         prop.pageAudio.push_back(audio);
-    prop.width = configNumber("width");
-    prop.height = configNumber("height");
-    prop.pagesOffset = configInt("pagesOffset");
-    prop.pages = configInt("pages");
+    prop.width = numbers_.width();
+    prop.height = numbers_.height();
+    prop.pagesOffset = numbers_.pagesOffset();
+    prop.pages = numbers_.pages();
     prop.pagetype = Manager::getInstance().config("pageType");
     prop.lpagetype = Manager::getInstance().config("lPageType");
     prop.remoteFolder = Manager::getInstance().config("remoteFolder");
@@ -291,14 +288,14 @@ PageProperties Controller::pageProperties(int no) const {
 }
 
 std::shared_ptr<Page> Controller::preparePage(int no) {
-    if (no < 0 || no >= configInt("pages")) return nullptr;
+    if (no < 0 || no >= numbers_.pages()) return nullptr;
     return Page::make(pageProperties(no));
 }
 
 std::shared_ptr<Page> Controller::isMouseInsidePage(const std::shared_ptr<Page>& page) const {
     if (!page) return nullptr;
-    const double w = configNumber("width");
-    const double h = configNumber("height");
+    const double w = numbers_.width();
+    const double h = numbers_.height();
     if (auto parent = page->parent()) {
         const double mx = parent->mouseX();
         const double my = parent->mouseY();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ConfigNumbers.h"
 #include "engine/page/PageProperties.h"
 #include "engine/SearchResult.h"
 #include "engine/transitions/TransitionSetup.h"
@@ -91,6 +92,7 @@ private:
     void updateInteractionStack(const std::vector<int>& shown);
     void fillSetup();
 
+    ConfigNumbers numbers_;
     TransitionSetup setup_;
     std::vector<int> interactionStack_;
     std::vector<rt::ListenerId> transitionListeners_;

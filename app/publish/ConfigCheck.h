@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/ConfigNumbers.h"
+
 namespace publish {
 
 class BookLayout;
@@ -15,10 +17,11 @@ class BookLayout;
 // written. Each problem is one line: "<file>: <element>: <reason>".
 class ConfigCheck {
 public:
-    static constexpr int kMaxPages = 100000;
-    static constexpr int kMaxSide = 20000;  // pixels of a page side
-    static constexpr int kMaxDigits = 12;
-    static constexpr int kMaxPagesOffset = 1000000;
+    // The reader's own bounds: what it would replace is refused here.
+    static constexpr int kMaxPages = engine::ConfigNumbers::kMaxPages;
+    static constexpr int kMaxSide = engine::ConfigNumbers::kMaxSide;  // pixels of a page side
+    static constexpr int kMaxDigits = engine::ConfigNumbers::kMaxDigits;
+    static constexpr int kMaxPagesOffset = engine::ConfigNumbers::kMaxPagesOffset;
 
     // Parses a config file's bytes as the reader will get them: UTF-8 (a byte-order mark dropped,
     // UTF-16 converted), well-formed, with a document element. Returns the UTF-8 text; throws

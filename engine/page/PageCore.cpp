@@ -6,6 +6,7 @@
 #include "engine/Manager.h"
 #include "engine/page/PageLevel.h"
 #include "engine/page/PageZoom.h"
+#include "runtime/values/Value.h"
 #include "library/Func.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
@@ -223,7 +224,9 @@ std::shared_ptr<rt::Sprite> PageCore::getContent(std::string_view size) const {
 void PageCore::precache(double maxHeight) {
     try {
         const double factor = maxHeight / h;
-        auto pixels = std::make_shared<rt::BitmapData>(int(w * factor), int(maxHeight), false, 0xFFFF0000);
+        // A page without a size gives no finite factor: the bitmap refuses the 0 it becomes.
+        auto pixels = std::make_shared<rt::BitmapData>(rt::toIntSafe(w * factor), rt::toIntSafe(maxHeight), false,
+                                                       0xFFFF0000);
         pixels->draw(*content, rt::Matrix(factor, 0, 0, factor, 0, 0));
         disposePixels(flattenedContent);
         flattenedContent->setBitmapData(pixels);
@@ -279,7 +282,7 @@ void PageCore::smoothenContent(std::string_view size) {
         if (sx == 0 || sy == 0) return;
         std::shared_ptr<rt::BitmapData> pixels;
         try {
-            pixels = std::make_shared<rt::BitmapData>(int(w), int(h), true, 0xFFFFFFFF);
+            pixels = std::make_shared<rt::BitmapData>(rt::toIntSafe(w), rt::toIntSafe(h), true, 0xFFFFFFFF);
         } catch (const std::exception&) {
             return;
         }

@@ -1,6 +1,9 @@
 #include "engine/page/PageFileName.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "engine/ConfigNumbers.h"
 
 #include "library/Func.h"
 
@@ -8,11 +11,13 @@ namespace engine {
 
 std::string PageFileName::fileName(const PageProperties& prop, const std::string& exceptionFilename) {
     if (!exceptionFilename.empty()) return exceptionFilename;
-    const int number = prop.page + prop.pagesOffset;
+    // 64 bits: no page number and offset overflow, whatever the record holds.
+    const int64_t number = int64_t(prop.page) + prop.pagesOffset;
     std::string fill;
     if (prop.zeroPad && *prop.zeroPad > 0) {
-        // NaN digits (numbers below -9) give no fill.
-        const double zeros = *prop.zeroPad - lib::Func::noOfDigits(number);
+        // NaN digits (numbers below -9) give no fill; no name is padded past the config's bound.
+        const int digits = std::min(*prop.zeroPad, ConfigNumbers::kMaxDigits);
+        const double zeros = digits - lib::Func::noOfDigits(double(number));
         if (zeros > 0) fill.assign(size_t(zeros), '0');
     }
     return prop.pattern + fill + std::to_string(number);

@@ -11,6 +11,7 @@
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/animation/Tween.h"
+#include "runtime/values/Value.h"
 
 namespace engine {
 
@@ -97,7 +98,8 @@ bool PageSlide::stripShows(int pageNo) const {
 int PageSlide::getMostVisiblePage() const {
     const double x = pageContainer_ ? pageContainer_->x() : 0;
     const double w = setup_.width;
-    const int page = setup_.rtl ? int(std::floor((x - w / 2) / w)) : -int(std::floor((x + w / 2) / w));
+    if (!(w > 0)) return 0;  // pages without a size: no page is more visible than the first
+    const int page = setup_.rtl ? rt::toIntSafe(std::floor((x - w / 2) / w)) : -rt::toIntSafe(std::floor((x + w / 2) / w));
     if (page <= 0) return 0;
     return std::min(page, setup_.pages - 1);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "engine/Params.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
@@ -268,6 +270,81 @@ TEST_F(ControllerTest, APageGetsItsPropertiesFromTheConfig) {
     EXPECT_EQ(nullptr, controller().preparePage(20));
     EXPECT_EQ(nullptr, controller().preparePage(-1));
     EXPECT_FALSE(root->getPageProperties(20));
+}
+
+// Numbers that size or index something are bounded: a hostile config costs no memory and no
+// undefined arithmetic, and each replaced value is logged once with its element.
+TEST_F(ControllerTest, ConfigNumbersThatSizeOrIndexSomethingAreBounded) {
+    start();
+    pugi::xml_node config = mg().configXML()->document_element();
+    auto set = [&](const char* path, const char* text) { config.first_element_by_path(path).text().set(text); };
+    struct Case {
+        const char* element;
+        const char* text;
+        std::function<double()> read;
+        double expected;
+        const char* logged;  // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"content/attr/digits", "2000000000", [&] { return *controller().pageProperties(0).zeroPad; }, 12,
+         "<content/attr/digits> \"2000000000\" is outside 0 to 12; using 12"},
+        {"content/attr/digits", "5", [&] { return *controller().pageProperties(0).zeroPad; }, 5, nullptr},
+        {"pagesOffset", "2147483647", [&] { return controller().pageProperties(5).pagesOffset; }, 1000000,
+         "<pagesOffset> \"2147483647\" is outside -1000000 to 1000000; using 1000000"},
+        {"pagesOffset", "-2147483648", [&] { return controller().pageProperties(5).pagesOffset; }, -1000000,
+         "<pagesOffset> \"-2147483648\""},
+        {"pages", "2147483647", [&] { return controller().pageProperties(0).pages; }, 100000,
+         "<pages> \"2147483647\" is outside 0 to 100000; using 100000"},
+        {"pages", "-4", [&] { return controller().pageProperties(0).pages; }, 0, "<pages> \"-4\""},
+        {"height", "", [&] { return controller().pageProperties(0).height; }, 0, "<height> \"\" is missing"},
+        {"height", "0", [&] { return controller().pageProperties(0).height; }, 0,
+         "<height> \"0\" is not a number above 0"},
+        {"width", "1e9", [&] { return controller().pageProperties(0).width; }, 20000,
+         "<width> \"1e9\" is outside 1 to 20000; using 20000"},
+        {"width", "600", [&] { return controller().pageProperties(0).width; }, 600, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.text);
+        set(c.element, c.text);
+        logLines.clear();
+        ASSERT_EQ(c.read(), c.expected);
+        if (c.logged) {
+            EXPECT_TRUE(logged(c.logged)) << ::testing::PrintToString(logLines);
+            c.read();
+            EXPECT_EQ(logLines.size(), 1u) << "once until the text changes";
+        } else {
+            EXPECT_TRUE(logLines.empty()) << ::testing::PrintToString(logLines);
+        }
+    }
+    set("pages", "20");
+    set("height", "800");
+
+    // The first page indexes the page list: it stays inside the book.
+    set("pages", "2147483647");
+    set("firstPage", "2147483646");
+    ASSERT_TRUE(controller().start());
+    ASSERT_EQ(99999, controller().currentPage());
+    EXPECT_EQ(100000, transition().setup.pages);
+    EXPECT_NE(nullptr, root->getPage(controller().currentPage()));
+    EXPECT_LE(Page::pages().size(), 100000u);
+    EXPECT_TRUE(logged("<firstPage> \"2147483646\" is outside 0 to 99999; using 99999"));
+    set("pages", "20");
+    for (const auto& [text, page] : {std::pair{"-3", 0}, {"abc", 0}, {"19", 19}, {"20", 19}}) {
+        set("firstPage", text);
+        ASSERT_TRUE(controller().start());
+        EXPECT_EQ(page, controller().currentPage()) << text;
+    }
+}
+
+// A page without a size (a missing height) caches nothing and computes no infinite bitmap.
+TEST_F(ControllerTest, APageWithoutASizeIsNotCached) {
+    start();
+    mg().configXML()->document_element().child("height").text().set("");
+    auto page = controller().preparePage(7);
+    ASSERT_NE(nullptr, page);
+    page->precache();
+    page->precache(0);
+    EXPECT_FALSE(page->cached());
 }
 
 TEST_F(ControllerTest, APageKeepsItsConfigAcrossARestart) {

@@ -30,6 +30,16 @@ struct PathCase {
     std::optional<std::string> expected;
 };
 
+// The name's number is computed in 64 bits and its padding is bounded, whatever the record holds.
+TEST(PageFileName, NumbersAtTheEndsOfTheirRangeGiveShortExactNames) {
+    PageProperties p = book(2147483647);
+    p.pagesOffset = 2147483647;
+    EXPECT_EQ("p4294967294", PageFileName::fileName(p, ""));
+    p = book(5);
+    p.zeroPad = 100000;
+    EXPECT_EQ("p000000000006", PageFileName::fileName(p, "")) << "padded to 12 digits at most";
+}
+
 TEST(PageFileName, PathTable) {
     auto none = [](PageProperties&) {};
     const PathCase cases[] = {
