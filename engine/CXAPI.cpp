@@ -6,6 +6,7 @@
 #include "engine/Disabler.h"
 #include "engine/GUI.h"
 #include "engine/Manager.h"
+#include "engine/XmlTree.h"
 #include "engine/content/ContentRenderer.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageZoom.h"
@@ -196,8 +197,8 @@ void CXAPI::setConfigVar(const std::string& name, const std::string& value) {
     pugi::xml_node root = doc->document_element();
     pugi::xml_node first = root.child(name.c_str());
     if (!first) first = root.append_child(name.c_str());
-    while (pugi::xml_node extra = first.next_sibling(name.c_str())) root.remove_child(extra);
-    while (pugi::xml_node child = first.first_child()) first.remove_child(child);
+    while (pugi::xml_node extra = first.next_sibling(name.c_str())) XmlTree::remove(extra);
+    XmlTree::removeChildren(first);
     first.append_child(pugi::node_pcdata).set_value(value.c_str());
 }
 

@@ -323,6 +323,29 @@ TEST_F(ManagerTest, SetConfigVarAppendsOrReplacesAndKeepsOneElement) {
     EXPECT_EQ("5", mg().config("pages"));
 }
 
+// A hostile config may nest an element a million levels deep: replacing it must not recurse.
+TEST_F(ManagerTest, SetConfigVarReplacesElementsOfAnyDepth) {
+    ASSERT_TRUE(startEngine(options(book)));
+    constexpr int kDepth = 1000000;
+    pugi::xml_node config = mg().configXML()->document_element();
+    for (const char* name : {"content", "deep", "deep"}) {
+        pugi::xml_node at = config.append_child(name);
+        at.append_attribute("kept").set_value("no");
+        for (int level = 0; level < kDepth; ++level) {
+            at = at.append_child("level");
+            if (level % 1000 == 0) at.parent().append_child("side").text().set("x");
+        }
+        at.text().set("bottom");
+    }
+    root->setConfigVar("content", "plain");
+    root->setConfigVar("deep", "shallow");
+    EXPECT_EQ("plain", mg().config("content"));
+    EXPECT_EQ("shallow", mg().config("deep")) << "the deep duplicate went as well";
+    ASSERT_EQ(1u, root->getConfigVar("deep").size());
+    EXPECT_FALSE(root->getConfigVar("deep")[0].first_child().next_sibling());
+    EXPECT_STREQ("no", root->getConfigVar("deep")[0].attribute("kept").value()) << "the element itself stays";
+}
+
 TEST_F(ManagerTest, EncodeAndDecodeRoundTripArabicText) {
     const std::string xml = "<c><title>\u0627\u0644\u0623\u0646\u0647\u0627\u0631</title></c>";
     auto doc = Manager::decode(Manager::encode(xml));
