@@ -1,0 +1,65 @@
+# Puts the shell's own files into a built book folder: the start-up modules (splash, containers,
+# instructions, Arabic font), the design skin, the styles and layout files and the font list with
+# its font modules. A book's own styles.xml or fonts.xml replaces the common one.
+# Run with: cmake -DPUBLISH=<publish> -DCOMMON=<this folder> -DBOOK=<book source> -DOUT=<book folder>
+#                 -DSTAGE=<scratch folder> -DEXT=dat -P ShellFiles.cmake
+foreach(var PUBLISH COMMON BOOK OUT STAGE EXT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "ShellFiles.cmake needs -D${var}")
+  endif()
+endforeach()
+
+function(pack source target)
+  execute_process(COMMAND ${PUBLISH} pack ${source} ${target} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "publish pack ${source} failed")
+  endif()
+endfunction()
+
+function(book_or_common name result)
+  if(EXISTS ${BOOK}/${name})
+    set(${result} ${BOOK}/${name} PARENT_SCOPE)
+  else()
+    set(${result} ${COMMON}/${name} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A font module's source with the faces it names copied in from the system's free fonts.
+function(stage_font_module family result)
+  set(staged ${STAGE}/fonts/${family})
+  file(REMOVE_RECURSE ${staged})
+  file(MAKE_DIRECTORY ${staged}/fonts)
+  file(COPY ${COMMON}/fonts/${family}/module.xml DESTINATION ${staged})
+  file(READ ${COMMON}/fonts/${family}/module.xml manifest)
+  string(REGEX MATCHALL "src=\"fonts/[^\"]+\"" sources "${manifest}")
+  foreach(src ${sources})
+    string(REGEX REPLACE "src=\"fonts/([^\"]+)\"" "\\1" face "${src}")
+    file(GLOB_RECURSE found /usr/share/fonts/*/${face})
+    if(NOT found)
+      message(FATAL_ERROR "font file ${face} not found under /usr/share/fonts (scripts/install-deps)")
+    endif()
+    list(GET found 0 file)
+    file(COPY ${file} DESTINATION ${staged}/fonts)
+  endforeach()
+  set(${result} ${staged} PARENT_SCOPE)
+endfunction()
+
+file(MAKE_DIRECTORY ${OUT}/skin ${OUT}/fonts ${OUT}/data/fonts)
+book_or_common(styles.xml styles)
+configure_file(${styles} ${OUT}/skin/styles.xml COPYONLY)
+configure_file(${COMMON}/layoutMob.xml ${OUT}/layoutMob.${EXT} COPYONLY)
+book_or_common(fonts.xml fonts)
+configure_file(${fonts} ${OUT}/data/fonts/fonts.xml COPYONLY)
+
+pack(${COMMON}/Splash ${OUT}/Splash.${EXT})
+pack(${COMMON}/Containers ${OUT}/Containers.${EXT})
+pack(${COMMON}/Instructions ${OUT}/Instructions.mod)
+pack(${COMMON}/skin/design ${OUT}/skin/design.mod)
+
+stage_font_module("Traditional Arabic" arabic)
+pack(${arabic} ${OUT}/fonts/ArabicFont.mod)
+file(GLOB families RELATIVE ${COMMON}/fonts ${COMMON}/fonts/*)
+foreach(family ${families})
+  stage_font_module("${family}" staged)
+  pack(${staged} "${OUT}/data/fonts/${family}.mod")
+endforeach()

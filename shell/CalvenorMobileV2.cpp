@@ -1,0 +1,57 @@
+#include "shell/CalvenorMobileV2.h"
+
+#include "runtime/display/Stage.h"
+#include "runtime/device/Device.h"
+#include "shell/Manager.h"
+#include "shell/layout/v2mobile/UI.h"
+#include "shell/registerShellClasses.h"
+#include "shell/utils/TextManager.h"
+
+namespace shell {
+
+namespace {
+
+rt::Value arg(const rt::ValueArray& args, size_t i) { return i < args.size() ? args[i] : rt::Value(); }
+
+}  // namespace
+
+CalvenorMobileV2::CalvenorMobileV2() = default;
+
+std::shared_ptr<CalvenorMobileV2> CalvenorMobileV2::create(const std::shared_ptr<rt::Stage>& stage,
+                                                           rt::Value options) {
+    registerShellClasses();
+    if (!options.isObject()) options = rt::Value::object();
+    auto root = std::make_shared<CalvenorMobileV2>();
+    root->mg_ = &Manager::getInstance();
+    root->ui = std::make_shared<UI>();
+    root->defineRootFunctions();
+    stage->addChild(root);
+    stage->setScaleMode(rt::StageScaleMode::NoScale);
+    stage->setAlign(rt::StageAlign::TopLeft);
+    stage->setQuality(rt::StageQuality::High);
+    rt::Device::instance().setKeepAwake(true);
+    root->mg_->start(root, options);
+    return root;
+}
+
+void CalvenorMobileV2::defineRootFunctions() {
+    Manager* mg = mg_;
+    std::weak_ptr<UI> weakUi = ui;
+    setField("nativeMsg", rt::ValueFunction([](const rt::ValueArray& args) {
+                 rt::Device::instance().share(rt::ShareRequest{.text = arg(args, 0).toString()});
+                 return rt::Value();
+             }));
+    setField("toast", rt::ValueFunction([mg](const rt::ValueArray& args) {
+                 rt::Device::instance().toast(mg->langText(arg(args, 0).toString()), arg(args, 1).toBoolean());
+                 return rt::Value();
+             }));
+    setField("getText", rt::ValueFunction([weakUi](const rt::ValueArray& args) {
+                 auto screen = weakUi.lock();
+                 return screen ? rt::Value(screen->tm->getText(arg(args, 0))) : rt::Value();
+             }));
+    setField("getParam", rt::ValueFunction([mg](const rt::ValueArray& args) {
+                 return mg->param(arg(args, 0).toString());
+             }));
+}
+
+}  // namespace shell

@@ -1,0 +1,14 @@
+#include "shell/registerShellClasses.h"
+
+#include "engine/registerEngineClasses.h"
+#include "library/Zentrik/UI/SimpleBtn.h"
+#include "runtime/modules/ClassRegistry.h"
+
+namespace shell {
+
+void registerShellClasses() {
+    engine::registerEngineClasses();
+    zentrik::SimpleBtn::defineClass(rt::ClassRegistry::instance());
+}
+
+}  // namespace shell

@@ -1,0 +1,2 @@
+// Fails to compile: the engine may not see the shell.
+#include "shell/Manager.h"
