@@ -3,9 +3,8 @@
 #include "runtime/display/Stage.h"
 #include "runtime/device/Device.h"
 #include "shell/Manager.h"
-#include "shell/layout/v2mobile/UI.h"
+#include "shell/Screen.h"
 #include "shell/registerShellClasses.h"
-#include "shell/utils/TextManager.h"
 
 namespace shell {
 
@@ -23,7 +22,7 @@ std::shared_ptr<CalvenorMobileV2> CalvenorMobileV2::create(const std::shared_ptr
     if (!options.isObject()) options = rt::Value::object();
     auto root = std::make_shared<CalvenorMobileV2>();
     root->mg_ = &Manager::getInstance();
-    root->ui = std::make_shared<UI>();
+    root->ui = makeScreen();
     root->defineRootFunctions();
     stage->addChild(root);
     stage->setScaleMode(rt::StageScaleMode::NoScale);
@@ -36,7 +35,7 @@ std::shared_ptr<CalvenorMobileV2> CalvenorMobileV2::create(const std::shared_ptr
 
 void CalvenorMobileV2::defineRootFunctions() {
     Manager* mg = mg_;
-    std::weak_ptr<UI> weakUi = ui;
+    std::weak_ptr<Screen> weakUi = ui;
     setField("nativeMsg", rt::ValueFunction([](const rt::ValueArray& args) {
                  rt::Device::instance().share(rt::ShareRequest{.text = arg(args, 0).toString()});
                  return rt::Value();
@@ -47,7 +46,7 @@ void CalvenorMobileV2::defineRootFunctions() {
              }));
     setField("getText", rt::ValueFunction([weakUi](const rt::ValueArray& args) {
                  auto screen = weakUi.lock();
-                 return screen ? rt::Value(screen->tm->getText(arg(args, 0))) : rt::Value();
+                 return screen ? rt::Value(screen->getText(arg(args, 0))) : rt::Value();
              }));
     setField("getParam", rt::ValueFunction([mg](const rt::ValueArray& args) {
                  return mg->param(arg(args, 0).toString());

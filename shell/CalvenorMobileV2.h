@@ -13,7 +13,7 @@ class Stage;
 namespace shell {
 
 class Manager;
-class UI;
+class Screen;
 
 // The reader shell's document class: the root of the shell's display tree and the owner of the
 // stage. Made by create(), which prepares the stage, makes the screen controller and hands itself
@@ -34,7 +34,7 @@ public:
     std::string toString() const { return "[object CalvenorMobileV2]"; }
 
     const std::string profile = "mobile";
-    std::shared_ptr<UI> ui;
+    std::shared_ptr<Screen> ui;
 
 private:
     void defineRootFunctions();

@@ -14,7 +14,7 @@
 #include "shell/CalvenorMobileV2.h"
 #include "shell/Lang.h"
 #include "shell/Params.h"
-#include "shell/layout/v2mobile/UI.h"
+#include "shell/Screen.h"
 
 namespace shell {
 

@@ -31,7 +31,7 @@ namespace shell {
 class CalvenorMobileV2;
 class Lang;
 class Params;
-class UI;
+class Screen;
 
 // One listener on a long-lived dispatcher (the stage): [dispatcher, type, handler].
 struct ListenerEntry {
@@ -130,7 +130,7 @@ public:
     // --- fields
     std::weak_ptr<CalvenorMobileV2> root;
     rt::Value options = rt::Value::object();
-    std::shared_ptr<UI> ui;
+    std::shared_ptr<Screen> ui;
     rt::Value hooks;  // the hooks object handed to the engine (Hooks::create)
     std::shared_ptr<engine::CorvadexV2> cx;
     std::shared_ptr<rt::ClassDomain> defaultDomain, designDomain, langDomain;

@@ -20,8 +20,8 @@
 #include "shell/Hooks.h"
 #include "shell/Manager.h"
 #include "shell/Params.h"
-#include "shell/layout/v2mobile/UI.h"
-#include "shell/utils/PlainMessage.h"
+#include "shell/Screen.h"
+#include "shell/PlainMessage.h"
 
 namespace shell {
 

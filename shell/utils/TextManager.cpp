@@ -12,7 +12,7 @@
 #include "runtime/text/TextField.h"
 #include "runtime/text/TextFormat.h"
 #include "shell/Manager.h"
-#include "shell/layout/v2mobile/UI.h"
+#include "shell/Screen.h"
 
 namespace shell {
 
@@ -154,7 +154,7 @@ std::shared_ptr<rt::DisplayObject> TextManager::getText(const rt::Value& options
     field->setTextFormat(format);
     field->setDefaultTextFormat(format);
     if (options.get("textObject").toBoolean() || !mg_.cx) return field;
-    const bool rtl = mg_.ui && mg_.ui->rtl;
+    const bool rtl = mg_.ui && mg_.ui->isRtl();
     auto drawn = mg_.cx->getTLFImage(field, rtl);
     if (!drawn) return field;  // no renderer: the plain field still shows the text
     drawn->setX(field->x());

@@ -23,6 +23,7 @@
 #include "shell/CalvenorMobileV2.h"
 #include "shell/Manager.h"
 #include "shell/Params.h"
+#include "shell/layout/v2mobile/UI.h"
 
 namespace shell::test {
 
@@ -90,6 +91,7 @@ protected:
     }
 
     Manager& mg() { return Manager::getInstance(); }
+    UI& screen() { return dynamic_cast<UI&>(*mg().ui); }
 
     // Host options for a book folder: shared modules from `modules` (the build's engine folder).
     rt::Value hostOptions(const std::string& book, const std::string& modules = engineDir()) {

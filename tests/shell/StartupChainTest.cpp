@@ -8,7 +8,7 @@
 #include "engine/CorvadexV2.h"
 #include "runtime/storage/SharedObject.h"
 #include "shell/layout/v2mobile/UI.h"
-#include "shell/utils/PlainMessage.h"
+#include "shell/PlainMessage.h"
 #include "shell/utils/TextManager.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -30,13 +30,13 @@ TEST_F(ShellTest, FirstRunOnTheEnglishBookLoadsInChainOrderAndShowsTheFirstPage)
     // A host listening to "INITIALIZED" finds no engine yet; "READY" comes once, screen built.
     EXPECT_EQ(events, (Kinds{"INITIALIZED", "READY"}));
     EXPECT_TRUE(mg().ready);
-    ASSERT_TRUE(mg().ui->cxContainer);
-    EXPECT_EQ(mg().cx->parent(), mg().ui->cxContainer);
+    ASSERT_TRUE(screen().cxContainer);
+    EXPECT_EQ(mg().cx->parent(), screen().cxContainer);
     // The splash is gone once "READY" is out.
     EXPECT_EQ(mg().splash->parent(), nullptr);
     // The font list names Times New Roman and Traditional Arabic; Arial is appended.
-    EXPECT_EQ(mg().ui->tm->history(), (Kinds{"Times New Roman.mod", "Traditional Arabic.mod", "Arial.mod"}));
-    EXPECT_EQ(mg().ui->cxContainer->x(), 10);
+    EXPECT_EQ(screen().tm->history(), (Kinds{"Times New Roman.mod", "Traditional Arabic.mod", "Arial.mod"}));
+    EXPECT_EQ(screen().cxContainer->x(), 10);
     EXPECT_EQ(mg().cx->getConfigVar("listencaption").at(0).text().get(), std::string("Listen"));
 }
 
@@ -46,7 +46,7 @@ TEST_F(ShellTest, FirstRunOnTheArabicBookAlsoLoadsTheArabicFontModuleOnce) {
     Kinds expected = kFirstRunEnglish;
     expected.insert(expected.begin() + 2, "arabicFont");
     EXPECT_EQ(kinds, expected);
-    EXPECT_TRUE(mg().ui->rtl);
+    EXPECT_TRUE(screen().rtl);
     EXPECT_EQ(mg().cx->getConfigVar("enlargecaption").at(0).text().get(), std::string("كبّر"));
 }
 
@@ -63,7 +63,7 @@ TEST_F(ShellTest, RestartOntoAnotherBookReadsItsFilesAgainAndNothingElse) {
     // The other book's store, direction, captions and data path.
     EXPECT_NE(mg().sharedOb, englishStore);
     EXPECT_EQ(mg().sharedOb->name(), "Calvenorالجغرافياالطبيعيةgeo-ar-01");
-    EXPECT_TRUE(mg().ui->rtl);
+    EXPECT_TRUE(screen().rtl);
     EXPECT_EQ(mg().cx->getConfigVar("listencaption").at(0).text().get(), std::string("استمع"));
     EXPECT_EQ(mg().param("dataPath").toString(), arabicBook());
     EXPECT_TRUE(mg().cx->rtl());

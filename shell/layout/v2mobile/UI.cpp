@@ -41,6 +41,10 @@ UI::UI() : tm(std::make_shared<TextManager>()), mg_(Manager::getInstance()) {}
 
 UI::~UI() = default;
 
+std::shared_ptr<Screen> makeScreen() { return std::make_shared<UI>(); }
+
+std::shared_ptr<rt::DisplayObject> UI::getText(const rt::Value& options) { return tm->getText(options); }
+
 void UI::showSplash() {
     auto root = mg_.root.lock();
     if (!root || !mg_.splash) return;

@@ -7,6 +7,7 @@
 #include "library/Zentrik/Utils/TimeOut.h"
 #include "runtime/events/EventDispatcher.h"
 #include "runtime/values/Value.h"
+#include "shell/Screen.h"
 
 namespace rt {
 class DisplayObject;
@@ -22,7 +23,7 @@ class TextManager;
 // fonts, the content check, the engine container and the engine's start, the background row and
 // the book's layout on every stage resize. The screen's bars, strips, panels and dialogs come with
 // the reading tools.
-class UI {
+class UI : public Screen {
 public:
     // A placement record of one screen row.
     struct Placement {
@@ -36,29 +37,31 @@ public:
     };
 
     UI();
-    ~UI();
+    ~UI() override;
     UI(const UI&) = delete;
     UI& operator=(const UI&) = delete;
 
     // Start-up step 3: Manager::splash on the root, fitted to the stage now and on every resize.
-    void showSplash();
-    void loadFonts(std::function<void()> callback);
+    void showSplash() override;
+    void loadFonts(std::function<void()> callback) override;
     // Calls `callback` once the book's engine config is found (the data path may move into
     // application storage); when it is nowhere, the chain fails with the place it looked.
-    void checkIfShouldDownloadEbook(std::function<void()> callback);
+    void checkIfShouldDownloadEbook(std::function<void()> callback) override;
     // Makes the engine container and starts the engine; `callback` runs at its "READY".
-    void startCX(std::function<void()> callback);
+    void startCX(std::function<void()> callback) override;
     // Starts the engine again with fresh options; `callback` runs at its "READY".
-    void restartCX(std::function<void()> callback);
-    void build();
-    void rebuild();
+    void restartCX(std::function<void()> callback) override;
+    void build() override;
+    void rebuild() override;
     // Lays the screen out for the stage (or `stageWidth` / `stageHeight` of `size` when non-zero).
     void updateSize(const rt::Value& size = {});
     void applyVisualLayout(const std::string& name, Area& area, double stageWidth, double stageHeight);
     // {top, right, bottom, left} from a CSS-like shorthand of 1 to 4 numbers.
     static Area parsePadding(const std::string& text);
     // Tear-down: listeners, timers, the engine container.
-    void kill();
+    void kill() override;
+    bool isRtl() const override { return rtl; }
+    std::shared_ptr<rt::DisplayObject> getText(const rt::Value& options) override;
     // The arrow keys turn the page towards their side: the next page lies to the left in a
     // right-to-left book, and `inverseBtnDirection` swaps the sides once more.
     void nextClicked();

@@ -9,8 +9,7 @@
 #include "runtime/loading/URLLoader.h"
 #include "runtime/storage/AppStorage.h"
 #include "shell/Manager.h"
-#include "shell/layout/v2mobile/UI.h"
-#include "shell/utils/TextManager.h"
+#include "shell/Screen.h"
 
 namespace shell {
 
@@ -62,7 +61,7 @@ void ContentDownloader::checkIfShouldDownload(std::function<void()> callback) {
                 auto& mg = Manager::getInstance();
                 mg.param("dataPath", folder);
                 // The fonts of a stored book come from its own folder.
-                mg.ui->tm->loadFonts(callback);
+                mg.ui->loadFonts(callback);
             },
             [dataPath, folder] {
                 Manager::getInstance().fail("The book's data is neither in " + dataPath + " nor in " + folder +

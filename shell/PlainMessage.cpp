@@ -1,4 +1,4 @@
-#include "shell/utils/PlainMessage.h"
+#include "shell/PlainMessage.h"
 
 #include <algorithm>
 #include <cmath>
