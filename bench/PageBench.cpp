@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ScannedPages.h"
+#include "app/publish/BookBuilder.h"
 #include "engine/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
@@ -149,13 +151,27 @@ void BM_PageRequestToLoadedN(benchmark::State& state) {
 }
 BENCHMARK(BM_PageRequestToLoadedN)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// Every page of a generated 300-page book of 1024 x 1448 JPEGs shown in turn through the engine
-// (slide transition, controller, page registry); the resident memory afterwards must stay under
-// 400 MB, where keeping every visited picture would take about 1.8 GB.
+// A 300-page book published as a publisher makes one: `publish book` from 300 different scans of
+// 1086 x 1536 (text lines and pictures), pages kept at that size, config stored scrambled.
+fs::path publishedBook(int pages) {
+    const fs::path scans = fs::temp_directory_path() / "reader-bench-long-scans";
+    const fs::path book = fs::temp_directory_path() / "reader-bench-long";
+    bench::writeScannedPages(scans, pages, 1086, 1536);
+    publish::BookBuilder::Options options;
+    options.replace = true;
+    options.height = 1536;
+    publish::BookBuilder::build(scans, book, options);
+    fs::remove_all(scans);
+    return book;
+}
+
+// Every page of that book shown in turn through the engine (stored config, slide transition,
+// controller, page registry); the resident memory afterwards must stay under 400 MB, where keeping
+// every visited picture would take about 2 GB.
 void BM_VisitEveryPageOf300(benchmark::State& state) {
     constexpr int kPages = 300;
     constexpr double kLimitMB = 400;
-    const fs::path book = makeBook("long", kPages, 1024, 1448);
+    const fs::path book = publishedBook(kPages);
     for (auto _ : state) {
         freshEngine();
         engine::registerEngineClasses();
@@ -163,8 +179,7 @@ void BM_VisitEveryPageOf300(benchmark::State& state) {
             engine::Transition::define("PageSlide", [] { return std::make_shared<engine::PageSlide>(); });
         auto stage = rt::Stage::create(1024, 768);
         auto root = rt::MovieClip::create<engine::CorvadexV2>();
-        root->setParam("configDebug", true);
-        root->start(rt::ValueObject{{"basePath", book.string() + "/"},
+        root->start(rt::ValueObject{{"basePath", std::string(READER_ENGINE_DIR) + "/"},
                                     {"dataPath", book.string() + "/"},
                                     {"width", 1024},
                                     {"height", 768}});

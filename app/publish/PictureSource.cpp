@@ -15,6 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr uintmax_t kMaxTextBytes = uintmax_t{4} << 20;
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -80,6 +82,9 @@ PictureSource::PictureSource(const fs::path& folder) : folder_(folder) {
             throw std::runtime_error(picture.string() + ": larger than " + std::to_string(ConfigCheck::kMaxSide) +
                                      " pixels on a side");
         if (const auto text = texts.find(stem); text != texts.end()) {
+            if (fs::file_size(text->second) > kMaxTextBytes)
+                throw std::runtime_error(text->second.string() + ": more than " +
+                                         std::to_string(kMaxTextBytes >> 20) + " MB of words for one page");
             page.text = TextEncoding::xmlSafe(TextEncoding::utf8(FileIO::read(text->second), text->second.string()));
             texts.erase(text);
         }
