@@ -27,7 +27,7 @@ constexpr NumberRule kNumbers[] = {
     {"pages", false, 1, ConfigCheck::kMaxPages},
     {"width", false, 1, ConfigCheck::kMaxSide},
     {"height", false, 1, ConfigCheck::kMaxSide},
-    {"pagesOffset", true, 0, ConfigCheck::kMaxPagesOffset},
+    {"pagesOffset", true, -ConfigCheck::kMaxPagesOffset, ConfigCheck::kMaxPagesOffset},
     {"content/attr/digits", true, 0, ConfigCheck::kMaxDigits},
 };
 
