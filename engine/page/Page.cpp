@@ -114,12 +114,16 @@ void Page::updateSize(const rt::Event& event) {
 // --- files
 
 std::string Page::getImagePath(std::string_view size) const {
+    Manager& mg = Manager::getInstance();
+    const std::string dataPath = mg.param("dataPath").toString();
     std::string refused;
-    auto path = PageFileName::path(prop, exceptions.filename, Manager::getInstance().param("dataPath").toString(),
-                                   size, &refused);
+    auto path = PageFileName::path(prop, exceptions.filename, dataPath, size, &refused);
     if (!path && !refused.empty())
-        Manager::getInstance().log("Page " + std::to_string(id) + ": refused file name part \"" + refused +
-                                   "\", it would leave the book folder");
+        mg.log("Page " + std::to_string(id) + ": refused file name part \"" + refused + "\", it would leave the book folder");
+    if (path && !PageFileName::landsInsideBook(*path, dataPath, prop.remoteFolder)) {
+        mg.log("Page " + std::to_string(id) + ": refused \"" + *path + "\", a link leads it out of the book folder");
+        return "";
+    }
     return path.value_or("");
 }
 

@@ -6,6 +6,8 @@
 #include "engine/ConfigNumbers.h"
 
 #include "library/Func.h"
+#include "runtime/loading/Fetcher.h"
+#include "runtime/storage/FolderPath.h"
 
 namespace engine {
 
@@ -39,6 +41,16 @@ std::optional<std::string> PageFileName::path(const PageProperties& prop, const 
         return std::nullopt;
     }
     return dataFolder(dataPath, prop.remoteFolder) + "/" + std::string(size) + "/" + name + "." + prop.ext;
+}
+
+bool PageFileName::landsInsideBook(const std::string& path, const std::string& dataPath,
+                                   const std::string& remoteFolder) {
+    const rt::Fetcher::Target file = rt::Fetcher::resolve(path, "");
+    if (file.kind != rt::Fetcher::Target::Kind::File) return true;
+    const std::string folder = remoteFolder.empty() ? dataPath : remoteFolder;
+    const rt::Fetcher::Target book = rt::Fetcher::resolve(folder.empty() ? "." : folder, "");
+    return book.kind == rt::Fetcher::Target::Kind::File &&
+           rt::FolderPath::resolveInside(book.location, file.location).has_value();
 }
 
 bool PageFileName::staysInside(std::string_view piece) {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "runtime/storage/AppStorage.h"
+#include "runtime/storage/FolderPath.h"
 #include "runtime/storage/ZipArchive.h"
 
 namespace rt {
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Result = StorageResult<std::string>;
-
-bool inside(const fs::path& root, const fs::path& p) {
-    auto r = root.begin(), q = p.begin();
-    for (; r != root.end(); ++r, ++q)
-        if (q == p.end() || *r != *q) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -109,7 +103,7 @@ Result ModuleFile::readFromFolder(std::string_view path, uint64_t maxBytes) cons
     if (ec) return Result::failure(label_ + ": " + ec.message());
     const fs::path file = fs::weakly_canonical(root / fs::path(path), ec);
     // A symbolic link inside a folder module must not lead out of it either.
-    if (ec || !inside(root, file)) return fail("leaves the module");
+    if (ec || !FolderPath::contains(root, file)) return fail("leaves the module");
     if (!fs::is_regular_file(file, ec)) return fail(fs::exists(file, ec) ? "not a file" : "no such file");
     const uintmax_t size = fs::file_size(file, ec);
     if (ec) return fail(ec.message());

@@ -302,6 +302,49 @@ TEST_F(PageTest, FileNamesThatLeaveTheBookFolderAreRefused) {
     EXPECT_EQ(nullptr, Page::pageLoader->currentLoader());
 }
 
+// The name rules are textual: a symbolic link in the book may still point anywhere.
+TEST_F(PageTest, PageFilesWhoseLinksLeadOutOfTheBookFolderAreRefused) {
+    const fs::path outside = folder.string() + "-outside";
+    fs::create_directories(outside / "N");
+    std::ofstream(outside / "secret.png") << "not the book's";
+    struct Case {
+        const char* what;
+        int page;
+        std::function<void()> link;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a file linked out", 0, [&] { fs::create_symlink(outside / "secret.png", folder / fileOf("N", 0)); }, true},
+        {"a folder linked out", 1, [&] { fs::create_directory_symlink(outside / "N", folder / "data" / "L"); }, true},
+        {"a file linked within the book", 2,
+         [&] {
+             writePicture("data/shared/blank.png", 600, 800);
+             fs::create_symlink("../shared/blank.png", folder / fileOf("N", 2));
+         },
+         false},
+    };
+    fs::create_directories(folder / "data" / "N");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.link();
+        logLines.clear();
+        auto page = make(props(c.page));
+        const std::string size = c.page == 1 ? "L" : "N";
+        if (c.refused) {
+            EXPECT_EQ("", page->getImagePath(size));
+            EXPECT_TRUE(logged("a link leads it out of the book folder")) << ::testing::PrintToString(logLines);
+            if (size == "N") {
+                EXPECT_EQ(nullptr, page->normalLoader()) << "nothing is loaded";
+            }
+        } else {
+            EXPECT_EQ(folder.string() + "/" + fileOf("N", c.page), page->getImagePath("N"));
+            ASSERT_TRUE(pumpUntil([&] { return page->state == PageCore::LoadState::Loaded; }));
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(outside, ignored);
+}
+
 TEST_F(PageTest, MissingBackgroundClassLeavesThePageWithoutOne) {
     mg().cxDomain = std::make_shared<rt::ClassDomain>(rt::ClassDomain::system());
     writeNormalFiles(1);
