@@ -170,8 +170,11 @@ void PageCore::loadFile(const PageLoadRequest& request) {
         region->dropPreloader();
         if (callback) callback(arrived, true);
     });
-    info.addEventListener(rt::IOErrorEvent::IO_ERROR, [weak](rt::Event&) {
-        if (auto region = weak.lock()) region->dropPreloader();
+    info.on<rt::IOErrorEvent>(rt::IOErrorEvent::IO_ERROR, [weak, url = request.url](rt::IOErrorEvent& e) {
+        auto region = weak.lock();
+        if (!region) return;
+        Manager::getInstance().log("Page " + std::to_string(region->id) + ": page file " + url + " failed: " + e.text());
+        region->dropPreloader();
     });
     info.addEventListener(rt::LoadEvent::UNLOAD, [weak](rt::Event&) {
         if (auto region = weak.lock()) takeOff(region->preloader_);

@@ -33,6 +33,16 @@ uint32_t bigEndian32(std::string_view b, size_t at) {
     return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
+// Whether a chunk of pixel data comes before the end: without one, Cairo reports "out of memory".
+bool hasImageData(std::string_view png) {
+    for (uint64_t at = 8; at + 8 <= png.size(); at += 12 + uint64_t(bigEndian32(png, at))) {
+        const std::string_view type = png.substr(at + 4, 4);
+        if (type == "IDAT") return true;
+        if (type == "IEND") return false;
+    }
+    return false;
+}
+
 // The error's message (freed here), or `fallback` without one.
 std::string takeError(GError* error, const char* fallback) {
     std::string text = std::string("SVG: ") + (error ? error->message : fallback);
@@ -88,6 +98,7 @@ ImageDecoder::Result ImageDecoder::decodePng(std::string_view bytes) {
     if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return failure("PNG: no header");
     if (std::string e = sizeError(bigEndian32(bytes, 16), bigEndian32(bytes, 20)); !e.empty())
         return failure("PNG: " + e);
+    if (!hasImageData(bytes)) return failure("PNG: no image data after the header");
 
     ReadCursor cursor{bytes};
     cairo_surface_t* png = cairo_image_surface_create_from_png_stream(readFromCursor, &cursor);

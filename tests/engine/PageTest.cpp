@@ -158,6 +158,54 @@ TEST_F(PageTest, FailedLoadLeavesThePlaceEmptyAndLoadsAgainWhenAskedFor) {
     EXPECT_EQ(1, *arrived) << "a loaded page is not loaded again";
 }
 
+// Every way a page picture can fail is logged with its file and reason, and no preloader stays.
+TEST_F(PageTest, AFailedPagePictureIsLoggedWithItsFileAndReasonAndItsPreloaderGoes) {
+    std::string headerOnly = rt::test::encodePng(4, 4, [](int, int) { return 0xFF000000u; }, false);
+    headerOnly.resize(8 + 25);  // the signature and the IHDR chunk, then at once the end
+    headerOnly += std::string("\x00\x00\x00\x00IEND\xAE\x42\x60\x82", 12);
+    std::string huge = headerOnly;
+    for (int at : {16, 20}) huge.replace(size_t(at), 4, std::string("\x00\x01\x86\xA0", 4));  // 100000 x 100000
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> write;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, ""},
+        {"corrupt", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "no picture at all"; }, "format"},
+        {"header only", [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << headerOnly; }, "image data"},
+        {"too large", [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << huge; }, "100000"},
+        {"unreadable (a folder)", [](const fs::path& f) { fs::create_directories(f); }, ""},
+    };
+    int no = 0;
+    for (const Case& c : cases) {
+        for (const std::string size : {"N", "L"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + size);
+            const fs::path file = folder / fileOf(size, no);
+            fs::create_directories(file.parent_path());
+            c.write(file);
+            if (size == "L") writePicture(fileOf("N", no), 600, 800);
+            logLines.clear();
+            auto page = make(props(no));
+            if (size == "L") {
+                ASSERT_TRUE(pumpUntil([&] { return page->state == PageCore::LoadState::Loaded; }));
+                page->loadHighRes(0.001);
+            }
+            std::shared_ptr<rt::DisplayObject> preloader = size == "N" ? page->preloader : page->highPreloader;
+            ASSERT_TRUE(preloader);
+            ASSERT_TRUE(pumpUntil([&] { return logged(file.string()); })) << ::testing::PrintToString(logLines);
+            const auto line = std::find_if(logLines.begin(), logLines.end(),
+                                           [&](const std::string& l) { return l.find(file.string()) != std::string::npos; });
+            EXPECT_NE(line->find(c.reason), std::string::npos) << *line;
+            EXPECT_EQ(line->find("out of memory"), std::string::npos) << *line;
+            pumpFor(400);
+            EXPECT_EQ(nullptr, preloader->parent()) << "the preloader went";
+            EXPECT_EQ(0, page->mcHigh->numChildren());
+            ++no;
+        }
+    }
+}
+
 TEST_F(PageTest, HighResLoadsOneSecondAfterTheRequestOnDesktopAndCoversThePage) {
     writeNormalFiles(1);
     writePicture(fileOf("L", 0), 1200, 1600);
