@@ -103,6 +103,7 @@ std::shared_ptr<rt::DisplayObject> PageCore::loadPageContent(const PageLoadReque
     }
     if (request.source == PageLoadRequest::Source::Class) {
         auto instance = mg.newInstance(request.url);
+        if (!instance) mg.log("Page " + std::to_string(id) + ": no library class \"" + request.url + "\" for its picture");
         if (instance && request.callback) request.callback(instance, false);
         dropPreloader();
     } else if (request.source == PageLoadRequest::Source::File) {

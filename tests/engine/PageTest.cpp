@@ -315,6 +315,13 @@ TEST_F(PageTest, ExceptionsNameTheirOwnFileOrLibraryClass) {
     ASSERT_TRUE(page->highLoader());
     auto highArrived = count(*page, Page::LOADED_H);
     ASSERT_TRUE(pumpUntil([&] { return *highArrived > 0; }));
+
+    classCover.page = 6;
+    classCover.exception.child("no").text().set("6");
+    classCover.exception.child("filename").text().set("NoSuchCover");
+    auto missing = make(classCover);
+    EXPECT_NE(PageCore::LoadState::Loaded, missing->state);
+    EXPECT_TRUE(logged("Page 6: no library class \"NoSuchCover\" for its picture"));
 }
 
 TEST_F(PageTest, VectorPagesComeFromTheVFolderAndAreNeverSmoothed) {
