@@ -15,7 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '-' || c == '_' || c == '.'; }
+// XML name characters; bytes of UTF-8 sequences count, as the parsers take them.
+bool isNameChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || u >= 0x80 || c == ':' || c == '-' || c == '_' || c == '.';
+}
 
 // The local name of the element whose tag starts at `open` ("<svg:image" gives "image").
 std::string localName(const std::string& svg, size_t open) {
@@ -24,6 +28,21 @@ std::string localName(const std::string& svg, size_t open) {
     const std::string name = svg.substr(open + 1, end - open - 1);
     const size_t colon = name.rfind(':');
     return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+// The '>' that ends the tag starting at `open`, past any '>' inside a quoted value; npos when none.
+size_t tagEnd(const std::string& svg, size_t open) {
+    char quote = 0;
+    for (size_t i = open + 1; i < svg.size(); ++i) {
+        if (quote) {
+            if (svg[i] == quote) quote = 0;
+        } else if (svg[i] == '"' || svg[i] == '\'') {
+            quote = svg[i];
+        } else if (svg[i] == '>') {
+            return i;
+        }
+    }
+    return std::string::npos;
 }
 
 // Where the value of the tag's href (of any prefix) starts and ends; npos when it has none.
@@ -76,8 +95,13 @@ std::string TemplatePictures::inlined(const std::string& svg, const fs::path& fo
     std::string out;
     size_t copied = 0;
     for (size_t open = svg.find('<'); open != std::string::npos; open = svg.find('<', open + 1)) {
+        if (svg.compare(open, 4, "<!--") == 0) {  // a commented-out picture is not drawn
+            open = svg.find("-->", open);
+            if (open == std::string::npos) break;
+            continue;
+        }
         if (localName(svg, open) != "image") continue;
-        const size_t close = svg.find('>', open);
+        const size_t close = tagEnd(svg, open);
         if (close == std::string::npos) break;
         const auto [begin, end] = hrefValue(svg, open, close);
         if (begin == std::string::npos) continue;

@@ -143,7 +143,8 @@ TEST_F(BookBuilderTest, PicturesTheTemplateLinksAreDrawnAndOneThatCannotBeReadIs
         scratch.put("src/page.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
                                     R"( width="{{width}}" height="{{height}}" viewBox="0 0 60 80">)"
                                     R"(<rect width="60" height="40" fill="#ff0000"/><image x="0" y="40" width="60")"
-                                    R"( height="40" preserveAspectRatio="none" xlink:href=")" + link + R"("/></svg>)");
+                                    R"( height="40" preserveAspectRatio="none" xlink:href=")" + link + R"("/>)"
+                                    R"(<!-- <image xlink:href="art/draft.png"/> --></svg>)");
     };
     withImage("art/green.png");
     build();

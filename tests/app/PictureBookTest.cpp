@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/publish/BookBuilder.h"
+#include "app/publish/Command.h"
 #include "app/publish/PageRaster.h"
 #include "app/publish/PictureSource.h"
 #include "engine/CorvadexV2.h"
@@ -179,6 +180,31 @@ TEST_F(PictureBookTest, RefusesSourcesThatCannotMakeABookNamingTheFile) {
         EXPECT_FALSE(fs::exists(scratch / "book"));
         fs::remove_all(scratch / "scans");
     }
+}
+
+TEST_F(PictureBookTest, TheBookCommandTakesItsOptionsAndReplacesABookOnlyWithForce) {
+    const std::string scans = (scratch / "scans").string(), book = (scratch / "book").string();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(runBook({scans, book, "--width", "75", "--thumb-height", "60", "--format", "png", "--ext", "bin"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), book + ": 4 pages, 15 files\n");
+    const auto normal = PageRaster::read(scratch / "book/data/N/page001.png");
+    EXPECT_EQ(normal->width(), 75);
+    EXPECT_EQ(normal->height(), 100);
+    EXPECT_EQ(PageRaster::read(scratch / "book/data/thumbs/1.png")->height(), 60);
+    EXPECT_TRUE(fs::is_regular_file(scratch / "book/config.bin"));
+
+    EXPECT_NE(errorOf([&] { runBook({scans, book}); }).find("--force"), std::string::npos);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {scans, book, "--force", "--format", "gif"}, {scans, book, "--force", "--width", "0"},
+             {scans, book, "--force", "--height", "99999"}, {scans, book, "--colour", "red"}}) {
+        EXPECT_THROW(runBook(bad), std::runtime_error) << bad.back();
+        EXPECT_TRUE(fs::is_regular_file(scratch / "book/data/N/page001.png")) << "the book stays";
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runBook({scans, book, "--force"}), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::is_regular_file(scratch / "book/data/N/page001.jpg"));
+    EXPECT_FALSE(fs::exists(scratch / "book/data/N/page001.png")) << "replaced, not mixed";
 }
 
 // The engine opens the book as the reader does, from its stored config.
