@@ -135,7 +135,6 @@ public:
 
     void count(int files) { files_ += files; }
     int files() const { return files_; }
-    const fs::path& out() const { return out_; }
 
 private:
     void picture(const rt::BitmapData& bitmap, const std::string& to) {
