@@ -115,6 +115,8 @@ public:
     void removeListeners();
 
     ChainState chainState() const { return chainState_; }
+    // The chain waits on its own timer (the splash), with none of its loads in flight.
+    bool waitingOnTimer() const { return timer_.pending(); }
     // The step the chain stands at (the failed one when it failed).
     int chainStep() const { return step_; }
     // What stopped the chain: one line naming the file and the reason. Empty while it goes on.

@@ -51,8 +51,9 @@ bool runUntilShown(rt::Host& host) {
             return false;
         }
         host.run(1);
-        // The loads finish on workers: on the virtual clock the loop would otherwise outrun them.
-        if (host.clock() == rt::Host::Clock::Virtual) rt::Scheduler::instance().waitForWork(1);
+        // The loads finish on workers: on the virtual clock the loop would otherwise outrun them
+        // (and the engine's time-out with them). A wait on the chain's own timer needs no pause.
+        if (host.clock() == rt::Host::Clock::Virtual && !mg.waitingOnTimer()) rt::Scheduler::instance().waitForWork(1);
     }
     return true;
 }

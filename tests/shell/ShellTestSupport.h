@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
 #include "runtime/device/RecordingDevice.h"
