@@ -233,7 +233,7 @@ void PageSlide::disableMouseInteraction() { mouseInteractionEnabled_ = false; }
 void PageSlide::enableMouseInteraction() { mouseInteractionEnabled_ = true; }
 
 void PageSlide::callHook(const char* name) {
-    if (setup_.mg) setup_.mg->hook(name, {rt::Value(std::static_pointer_cast<rt::DisplayObject>(container_))});
+    Manager::getInstance().hook(name, {hookObject("PageSlide")});
 }
 
 void PageSlide::mouseDown(const rt::MouseEvent& event) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string>
+
 #include "engine/transitions/TransitionSetup.h"
 #include "runtime/events/EventDispatcher.h"
+#include "runtime/values/Value.h"
 
 namespace engine {
 
@@ -27,6 +30,12 @@ public:
     // Stops its timers, takes its display out of the book container, drops its pages from it and
     // unhooks its input; the object is not used again.
     virtual void end() = 0;
+
+protected:
+    // The transition as hooks receive it: an object with `className` and the operations above but
+    // init and end (`gotoPage` and `showPage` take a page number, `gotoPage` also `quick`); they do
+    // nothing once the transition is gone.
+    rt::Value hookObject(const std::string& className);
 };
 
 }  // namespace engine
