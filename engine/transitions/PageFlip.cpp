@@ -4,7 +4,7 @@
 
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
-#include "engine/transitions/TransitionEvents.h"
+#include "engine/TransitionEvents.h"
 #include "library/Func.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
 #include "runtime/animation/Tween.h"

@@ -5,7 +5,7 @@
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
 #include "engine/transitions/PageFlip.h"
-#include "engine/transitions/TransitionEvents.h"
+#include "engine/TransitionEvents.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/events/Event.h"
