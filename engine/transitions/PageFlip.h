@@ -89,6 +89,8 @@ public:
     State state() const { return state_; }
     Substate substate() const { return substate_; }
     const Spreads& spreads() const { return spreads_; }
+    // The corner of the turn under way, or of the last one.
+    const CornerLocation& corner() const { return loc_; }
     const SlotPair& front() const { return front_; }
     const SlotPair& above() const { return above_; }
     const SlotPair& back() const { return back_; }

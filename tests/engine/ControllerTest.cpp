@@ -191,7 +191,7 @@ TEST_F(ControllerTest, AnUnknownOrAbsentTransitionFallsBackToTheSlide) {
         {"<transition>PageSlide</transition>", nullptr},
         {"", "the config names no transition; using PageSlide"},
         {"<transition></transition>", "the config names no transition; using PageSlide"},
-        {"<transition>PageFlip</transition>", "transition \"PageFlip\" is not built in; using PageSlide"},
+        {"<transition>PageCurl</transition>", "transition \"PageCurl\" is not built in; using PageSlide"},
         {"<transition>Curl</transition>", "transition \"Curl\" is not built in; using PageSlide"},
     };
     for (const TransitionNameCase& c : cases) {

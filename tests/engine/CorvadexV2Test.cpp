@@ -71,28 +71,45 @@ TEST_F(CorvadexV2Test, AnIOSStartLooksClassesUpInTheEngineModulesDomain) {
     EXPECT_FALSE(mg().param("alwaysSmooth").toBoolean());
 }
 
-// The whole engine with its built slide: a book named "PageFlip" still opens, and a page turn
-// announces its start, then the page, then the arrival.
-TEST_F(CorvadexV2Test, TheRegisteredSlideRunsTheBook) {
-    registerEngineClasses();
-    TempBook book("basic");
-    std::string xml = readFile(book.file("config.xml"));
-    xml.replace(xml.find("PageSlide"), 9, "PageFlip");
-    book.writeStoredConfig(xml);
-    ASSERT_TRUE(startEngine(options(book)));
-    EXPECT_TRUE(logged("transition \"PageFlip\" is not built in; using PageSlide"));
-    ASSERT_NE(nullptr, std::dynamic_pointer_cast<PageSlide>(mg().controller->transition));
-    EXPECT_EQ(1u, root->getDisplayedPages().size());
-    EXPECT_EQ(2, root->getDisplayedPages().front()->id);
+// The whole engine with its built transitions: the book opens on the one its config names, and a
+// page turn announces its start, then the page or spread and the arrival (the slide announces the
+// page first, the curl the arrival).
+TEST_F(CorvadexV2Test, TheRegisteredTransitionsRunTheBook) {
+    struct Case {
+        const char* transition;
+        std::vector<std::string> turn;
+        std::vector<int> displayed;
+    };
+    const Case cases[] = {
+        {"PageSlide", {"TRANSITION_STARTED", "NEW_PAGE 3", "REACHED_TARGET 3"}, {2}},
+        {"PageFlip", {"TRANSITION_STARTED", "REACHED_TARGET 3,4", "NEW_PAGE 3,4"}, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transition);
+        TearDown();
+        SetUp();
+        registerEngineClasses();
+        TempBook book("basic");
+        std::string xml = readFile(book.file("config.xml"));
+        xml.replace(xml.find("PageSlide"), 9, c.transition);
+        book.writeStoredConfig(xml);
+        ASSERT_TRUE(startEngine(options(book)));
+        EXPECT_FALSE(logged("is not built in"));
+        ASSERT_TRUE(mg().controller->transition);
+        EXPECT_TRUE(Transition::create(c.transition));
+        std::vector<int> displayed;
+        for (const auto& page : root->getDisplayedPages()) displayed.push_back(page->id);
+        EXPECT_EQ(c.displayed, displayed);
 
-    const size_t from = journal->size();
-    root->nextPage();
-    rt::Scheduler::instance().advance(1000);
-    std::vector<std::string> events;
-    for (const std::string& e : since(from))
-        if (e.find('_') != std::string::npos || e == "READY") events.push_back(e);
-    EXPECT_EQ((std::vector<std::string>{"TRANSITION_STARTED", "NEW_PAGE 3", "REACHED_TARGET 3"}), events);
-    EXPECT_EQ(3, root->currentPage());
+        const size_t from = journal->size();
+        root->nextPage();
+        rt::Scheduler::instance().advance(1000);
+        std::vector<std::string> events;
+        for (const std::string& e : since(from))
+            if (e.find('_') != std::string::npos || e == "READY") events.push_back(e);
+        EXPECT_EQ(c.turn, events);
+        EXPECT_EQ(3, root->currentPage());
+    }
 }
 
 }  // namespace

@@ -195,6 +195,7 @@ protected:
         rt::installModuleFactory();
         Page::dispose();
         Manager::resetInstance();
+        Transition::define("PageFlip", {});  // only the fake transition is built
         Transition::define("PageSlide", [this] {
             auto t = std::make_shared<FakeTransition>();
             transitions.push_back(t);

@@ -26,7 +26,8 @@ protected:
         fs::copy(repositorySource(), book.file("Repository.dat"), fs::copy_options::recursive);
         for (const char* hook : {"manualFlipStart", "manualFlipEnd"})
             hooks.set(std::string(hook) + "Hook", rt::ValueFunction([this, hook](const rt::ValueArray& args) {
-                          journal->push_back(std::string(hook) + " " + args.at(0).displayObject()->name());
+                          hookArgument = args.at(0);
+                          journal->push_back(std::string(hook) + " " + hookArgument.get("className").toString());
                           return rt::Value();
                       }));
         root->addEventListener(CXAPI::REACHED_TARGET, [this](rt::Event&) { arrivals.push_back(clock().now()); });
@@ -97,6 +98,7 @@ protected:
     TempBook book{"pages/slide"};
     std::unique_ptr<rt::InputInjector> input;
     std::vector<double> arrivals;
+    rt::Value hookArgument;  // of the latest flip hook
     size_t mark = 0;
     bool started = false;
 };
@@ -271,6 +273,10 @@ TEST_F(PageSlideTest, ATapOnTheBookAtRestMakesNoMove) {
     settle();
     EXPECT_EQ(std::vector<std::string>{"manualFlipStart PageSlide"}, events());
     expectAtRest(3);
+    // The hook's argument is the transition itself: its operations move the book.
+    hookArgument.get("nextPage").call();
+    settle();
+    EXPECT_EQ((std::vector<std::string>{"TRANSITION_STARTED", "NEW_PAGE 4", "REACHED_TARGET 4"}), events());
 }
 
 TEST_F(PageSlideTest, PressDuringAMoveHaltsItAndItsReleaseFinishesItOnTheMostVisiblePage) {
