@@ -19,6 +19,8 @@
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/LoadEvent.h"
 #include "runtime/loading/ProgressEvent.h"
+#include "tests/runtime/loading/LocalHttpServer.h"
+#include "tests/runtime/loading/TestPictures.h"
 
 namespace {
 
@@ -522,6 +524,43 @@ TEST_F(SequentialLoaderFileTest, RealLoadsRunOneAfterAnother) {
     EXPECT_EQ(page->content()->width(), 4);
     clock().advance(5);
     EXPECT_EQ(queue.currentLoader(), nullptr);
+}
+
+// A large page on a slow link: its chunks come 80 ms apart for well over a second, on a clock that
+// runs as the window's does (wall time), and the queue's stall time-out is a second.
+TEST_F(SequentialLoaderFileTest, ASlowLinkThatKeepsDeliveringOutlastsTheStallTimeOut) {
+    rt::test::LocalHttpServer server;
+    rt::test::HttpReply slow{200, rt::test::encodePng(64, 64, [](int x, int y) { return 0xFF000000u | uint32_t(x * y); })};
+    slow.chunkSize = std::max<size_t>(slow.body.size() / 20, 1);
+    slow.chunkDelayMs = 80;
+    server.route("/page.png", slow);
+    rt::test::HttpReply stalled = slow;
+    stalled.stall = rt::test::HttpReply::Stall::BeforeReply;
+    server.route("/stalled.png", stalled);
+
+    SequentialLoader queue;
+    queue.setStallTimeout(1000);
+    auto page = std::make_shared<DynamicLoader>();
+    auto stuck = std::make_shared<DynamicLoader>();
+    std::vector<std::string> ends;
+    queue.push(page, rt::URLRequest(server.url("/page.png")));
+    queue.push(stuck, rt::URLRequest(server.url("/stalled.png")));
+    for (const auto& [loader, name] : {std::pair{page, "page"}, {stuck, "stalled"}}) {
+        loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&ends, name](rt::Event&) { ends.push_back(std::string(name) + " complete"); });
+        loader->contentLoaderInfo()->addEventListener(rt::IOErrorEvent::IO_ERROR, [&ends, name](rt::Event&) { ends.push_back(std::string(name) + " failed"); });
+    }
+    auto last = std::chrono::steady_clock::now();
+    const auto deadline = last + std::chrono::seconds(10);
+    while (ends.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        clock().waitForWork(5);
+        const auto now = std::chrono::steady_clock::now();
+        clock().advance(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        clock().runPending();
+    }
+    EXPECT_EQ(ends, (std::vector<std::string>{"page complete", "stalled failed"}));
+    ASSERT_TRUE(page->content());
+    EXPECT_EQ(page->content()->width(), 64);
 }
 
 }  // namespace
