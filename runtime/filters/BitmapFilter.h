@@ -17,6 +17,9 @@ public:
     // Rewrites `buf` in place; content pixels may lie anywhere inside it.
     virtual void apply(PixelBuffer& buf) const = 0;
     virtual std::shared_ptr<BitmapFilter> clone() const = 0;
+    // True when every fully opaque pixel stays fully opaque and nothing spreads outward, so what
+    // lies under the filtered content stays hidden.
+    virtual bool keepsOpaquePixels() const { return false; }
 };
 
 }  // namespace rt

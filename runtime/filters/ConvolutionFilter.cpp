@@ -1,60 +1,199 @@
 #include "runtime/filters/ConvolutionFilter.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/filters/Argb.h"
-#include "runtime/filters/PixelImage.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rt {
 
 namespace {
 
-struct Tap {
-    int dx, dy;
-    float weight;
+// Weights and bias in fixed point: 16-bit weights with `shift` fraction bits, summed in 32 bits.
+struct FixedKernel {
+    struct Tap {
+        int column, row;  // 0-based within the matrix
+        int16_t weight;
+    };
+    std::vector<Tap> taps;
+    int shift = 0;
+    int32_t bias = 0;  // the bias in fixed point, with the rounding half added
 };
 
-std::array<float, 4> channels(uint32_t p) {
-    return {float(Argb::alpha(p)), float(Argb::red(p)), float(Argb::green(p)), float(Argb::blue(p))};
+FixedKernel fixedKernel(const ConvolutionFilter& f) {
+    const double scale = 1 / (f.divisor == 0 ? 1 : f.divisor);
+    std::vector<std::pair<int, double>> weights;
+    double maxAbs = 0, sumAbs = 0;
+    for (int n = 0; n < f.matrixX * f.matrixY && size_t(n) < f.matrix.size(); ++n) {
+        const double w = f.matrix[size_t(n)] * scale;
+        if (w == 0 || !std::isfinite(w)) continue;
+        weights.emplace_back(n, w);
+        maxAbs = std::max(maxAbs, std::abs(w));
+        sumAbs += std::abs(w);
+    }
+    const double bias = std::isfinite(f.bias) ? std::clamp(f.bias, -1024.0, 1024.0) : 0;
+    FixedKernel k;
+    // As many fraction bits as the weights and the sums leave room for.
+    k.shift = 14;
+    while (k.shift > 0 && (maxAbs * double(1 << k.shift) > 32767 ||
+                           (sumAbs * 255 + std::abs(bias) + 1) * double(1 << k.shift) > double(1 << 30)))
+        --k.shift;
+    for (const auto& [n, w] : weights) {
+        const long q = std::lround(w * double(1 << k.shift));
+        if (q != 0) k.taps.push_back({n % f.matrixX, n / f.matrixX, int16_t(std::clamp(q, -32767L, 32767L))});
+    }
+    k.bias = int32_t(std::lround(bias * double(1 << k.shift))) + (k.shift > 0 ? 1 << (k.shift - 1) : 0);
+    return k;
 }
+
+// Source rows with room for the kernel at both ends: index k holds source pixel k - left (edge
+// pixels repeated, or the border colour), so tap column i of output pixel x reads index x + i.
+class PaddedRows {
+public:
+    PaddedRows(const PixelBuffer& src, const ConvolutionFilter& f, int paddedWidth, uint32_t border)
+        : src_(src), clamp_(f.clamp), border_(border), left_(f.matrixX / 2), top_(f.matrixY / 2),
+          rows_(size_t(f.matrixY), std::vector<uint32_t>(size_t(paddedWidth))) {}
+
+    // Copies source row `v` (which may lie outside the buffer) into its slot.
+    void load(int v) {
+        std::vector<uint32_t>& row = slot(v);
+        const bool inside = v >= 0 && v < src_.height;
+        if (!inside && !clamp_) {
+            std::fill(row.begin(), row.end(), border_);
+            return;
+        }
+        const uint32_t* s = src_.row(std::clamp(v, 0, src_.height - 1));
+        const int w = src_.width;
+        for (int k = 0; k < int(row.size()); ++k) {
+            const int x = k - left_;
+            row[size_t(k)] = x >= 0 && x < w ? s[x] : clamp_ ? s[std::clamp(x, 0, w - 1)] : border_;
+        }
+    }
+    // The padded copy of the row that kernel row `j` reads for output row `y`.
+    const uint32_t* forTap(int y, int j) { return slot(y + j - top_).data(); }
+    int top() const { return top_; }
+    int bottomReach(int matrixY) const { return matrixY - 1 - top_; }
+    int left() const { return left_; }
+
+private:
+    std::vector<uint32_t>& slot(int v) {
+        const int n = int(rows_.size());
+        return rows_[size_t(((v % n) + n) % n)];
+    }
+
+    const PixelBuffer& src_;
+    bool clamp_;
+    uint32_t border_;
+    int left_, top_;
+    std::vector<std::vector<uint32_t>> rows_;
+};
+
+struct RowTap {
+    const uint32_t* pixels;
+    int16_t weight;
+};
+
+// Colour within alpha, so the pixel stays valid premultiplied.
+uint32_t finishPixel(const int32_t sum[4], const FixedKernel& k, bool preserveAlpha, uint32_t centre) {
+    auto toByte = [&](int32_t s) { return uint32_t(std::clamp((s + k.bias) >> k.shift, 0, 255)); };
+    const uint32_t a = preserveAlpha ? Argb::alpha(centre) : toByte(sum[3]);
+    return Argb::pack(a, std::min(a, toByte(sum[2])), std::min(a, toByte(sum[1])), std::min(a, toByte(sum[0])));
+}
+
+// The same sums as the vector path, one pixel at a time; channels in memory order (b, g, r, a).
+void convolveScalar(const std::vector<RowTap>& taps, const FixedKernel& k, bool preserveAlpha,
+                    const uint32_t* centre, int from, int width, uint32_t* out) {
+    for (int x = from; x < width; ++x) {
+        int32_t sum[4] = {0, 0, 0, 0};
+        for (const RowTap& t : taps) {
+            const uint32_t p = t.pixels[x];
+            for (int c = 0; c < 4; ++c) sum[c] += int32_t((p >> (8 * c)) & 0xFF) * t.weight;
+        }
+        out[x] = finishPixel(sum, k, preserveAlpha, centre[x]);
+    }
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time: taps go in pairs through a multiply-add of 16-bit channels into 32-bit sums.
+int convolveSse2(const std::vector<RowTap>& taps, const FixedKernel& k, bool preserveAlpha, const uint32_t* centre,
+                 int width, uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi32(k.bias);
+    const __m128i shift = _mm_cvtsi32_si128(k.shift);
+    const __m128i maxByte = _mm_set1_epi16(255);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const size_t pairs = (taps.size() + 1) / 2;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+        for (size_t p = 0; p < pairs; ++p) {
+            const RowTap& t1 = taps[2 * p];
+            const bool second = 2 * p + 1 < taps.size();
+            const RowTap& t2 = second ? taps[2 * p + 1] : t1;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t1.pixels + x));
+            const __m128i b = second ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(t2.pixels + x)) : zero;
+            const __m128i w = _mm_set1_epi32(int32_t(uint16_t(t1.weight)) |
+                                             int32_t(uint32_t(uint16_t(second ? t2.weight : 0)) << 16));
+            const __m128i alo = _mm_unpacklo_epi8(a, zero), ahi = _mm_unpackhi_epi8(a, zero);
+            const __m128i blo = _mm_unpacklo_epi8(b, zero), bhi = _mm_unpackhi_epi8(b, zero);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), w));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), w));
+            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), w));
+            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), w));
+        }
+        auto scaled = [&](__m128i acc) { return _mm_sra_epi32(_mm_add_epi32(acc, bias), shift); };
+        auto toBytes = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, zero), maxByte); };
+        const __m128i lo = toBytes(_mm_packs_epi32(scaled(acc0), scaled(acc1)));
+        const __m128i hi = toBytes(_mm_packs_epi32(scaled(acc2), scaled(acc3)));
+        auto alphaOf = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); };
+        __m128i alo, ahi;
+        if (preserveAlpha) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x));
+            alo = alphaOf(_mm_unpacklo_epi8(c, zero));
+            ahi = alphaOf(_mm_unpackhi_epi8(c, zero));
+        } else {
+            alo = alphaOf(lo);
+            ahi = alphaOf(hi);
+        }
+        auto finish = [&](__m128i v, __m128i alpha) {
+            const __m128i colour = _mm_min_epi16(v, alpha);
+            return _mm_or_si128(_mm_andnot_si128(alphaLanes, colour), _mm_and_si128(alphaLanes, alpha));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(finish(lo, alo), finish(hi, ahi)));
+    }
+    return x;
+}
+#endif
 
 }  // namespace
 
 void ConvolutionFilter::apply(PixelBuffer& buf) const {
     if (matrixX <= 0 || matrixY <= 0 || buf.width <= 0 || buf.height <= 0) return;
-    std::vector<Tap> taps;
-    for (int j = 0; j < matrixY; ++j)
-        for (int i = 0; i < matrixX; ++i) {
-            const std::size_t n = std::size_t(j) * std::size_t(matrixX) + std::size_t(i);
-            if (n < matrix.size() && matrix[n] != 0)
-                taps.push_back({i - matrixX / 2, j - matrixY / 2, float(matrix[n])});
-        }
-    const float scale = float(1 / (divisor == 0 ? 1 : divisor)), offset = float(bias);
+    const FixedKernel k = fixedKernel(*this);
     const uint32_t border = Argb::premultiply(color, uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
-
-    PixelImage src(buf.width, buf.height);
-    for (int y = 0; y < buf.height; ++y) std::copy_n(buf.row(y), buf.width, &src.at(0, y));
-    auto sample = [&](int x, int y) {
-        if (clamp) return src.at(std::clamp(x, 0, buf.width - 1), std::clamp(y, 0, buf.height - 1));
-        return x >= 0 && y >= 0 && x < buf.width && y < buf.height ? src.at(x, y) : border;
-    };
-    auto toByte = [&](float sum) { return uint32_t(std::clamp(sum * scale + offset, 0.0f, 255.0f) + 0.5f); };
-
+    const int paddedWidth = buf.width + matrixX - 1;
+    PaddedRows rows(buf, *this, paddedWidth, border);
+    for (int v = -rows.top(); v < rows.bottomReach(matrixY); ++v) rows.load(v);
+    std::vector<uint32_t> out(size_t(buf.width));
+    std::vector<RowTap> taps;
+    taps.reserve(k.taps.size());
     for (int y = 0; y < buf.height; ++y) {
-        uint32_t* out = buf.row(y);
-        for (int x = 0; x < buf.width; ++x) {
-            std::array<float, 4> sum{};
-            for (const Tap& t : taps) {
-                const std::array<float, 4> c = channels(sample(x + t.dx, y + t.dy));
-                for (int k = 0; k < 4; ++k) sum[k] += t.weight * c[k];
-            }
-            // Colour stays within alpha so the pixel remains valid premultiplied.
-            const uint32_t a = preserveAlpha ? Argb::alpha(src.at(x, y)) : toByte(sum[0]);
-            const uint32_t r = std::min(a, toByte(sum[1])), g = std::min(a, toByte(sum[2]));
-            out[x] = Argb::pack(a, r, g, std::min(a, toByte(sum[3])));
-        }
+        // Each row is copied before the output overwrites it, and kept while later rows read it.
+        rows.load(y + rows.bottomReach(matrixY));
+        taps.clear();
+        for (const auto& t : k.taps) taps.push_back({rows.forTap(y, t.row) + t.column, t.weight});
+        const uint32_t* centre = rows.forTap(y, rows.top()) + rows.left();
+        int done = 0;
+#if defined(__SSE2__)
+        done = convolveSse2(taps, k, preserveAlpha, centre, buf.width, out.data());
+#endif
+        convolveScalar(taps, k, preserveAlpha, centre, done, buf.width, out.data());
+        std::memcpy(buf.row(y), out.data(), size_t(buf.width) * sizeof(uint32_t));
     }
 }
 

@@ -26,6 +26,7 @@ public:
     Outsets outsets() const override { return {}; }
     void apply(PixelBuffer& buf) const override;
     std::shared_ptr<BitmapFilter> clone() const override;
+    bool keepsOpaquePixels() const override { return preserveAlpha; }
 };
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <vector>
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayObjectContainer.h"
@@ -11,6 +12,7 @@
 #include "runtime/display/ContentPainter.h"
 #include "runtime/paint/DeviceSpace.h"
 #include "runtime/paint/Pixels.h"
+#include "runtime/render/OpaqueCover.h"
 #include "runtime/render/SurfaceCache.h"
 
 namespace rt {
@@ -39,6 +41,26 @@ void clipToDeviceBox(cairo_t* cr, const Rectangle& r) {
     cairo_set_matrix(cr, &saved);
 }
 
+// Leaves a device rectangle of whole pixels out of the clip; Cairo keeps a clip of whole-pixel boxes
+// as a region, which costs nothing to draw through.
+void clipOutside(cairo_t* cr, const Rectangle& hole) {
+    const Rectangle clip = DeviceSpace::clipExtents(cr);
+    const double l = std::floor(clip.left()), t = std::floor(clip.top());
+    std::vector<Rectangle> keep;
+    OpaqueCover::subtract({l, t, std::ceil(clip.right()) - l, std::ceil(clip.bottom()) - t}, hole, keep);
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    for (const Rectangle& r : keep) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    if (keep.empty()) cairo_rectangle(cr, 0, 0, 0, 0);
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, rule);
+    cairo_set_matrix(cr, &saved);
+}
+
 Outsets filterOutsets(const DisplayObject& o) {
     Outsets sum;
     for (const auto& f : o.filters()) sum = sum + f->outsets();
@@ -60,6 +82,17 @@ bool hasOneVisualPartAtMost(const DisplayObject& o, const DisplayObjectContainer
         if (++parts > 1) return false;
     }
     return true;
+}
+
+// The part of a cache surface over `built` whose filtered pixels are right: where the surface was cut
+// short of the object's `full` extent, the filters miss what lies beyond, up to their reach.
+Rectangle validPart(const Rectangle& built, const Rectangle& full, const Outsets& out) {
+    const double reach = kEdgePad + std::max({out.left, out.top, out.right, out.bottom});
+    const double l = built.left() > full.left() ? built.left() + reach : -1e300;
+    const double t = built.top() > full.top() ? built.top() + reach : -1e300;
+    const double r = built.right() < full.right() ? built.right() - reach : 1e300;
+    const double b = built.bottom() < full.bottom() ? built.bottom() - reach : 1e300;
+    return {l, t, r - l, b - t};
 }
 
 void paintGroupWithAlpha(cairo_t* cr, double alpha) {
@@ -102,21 +135,15 @@ void RenderPass::drawPlaced(const DisplayObject& o, cairo_t* cr, double alpha, c
 }
 
 bool RenderPass::clipToMaskPath(const DisplayObject& mask, const Matrix& maskToLocal, cairo_t* cr) const {
-    const auto* painter = dynamic_cast<const ContentPainter*>(&mask);
-    const Graphics* g = painter ? painter->vectorContent() : nullptr;
-    const GraphicsPath* path = g ? g->clipPath() : nullptr;
-    if (!path || mask.mask()) return false;
-    if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&mask); c && c->numChildren() > 0) return false;
+    const GraphicsPath* path = OpaqueCover::maskPath(mask);
+    if (!path) return false;
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
-    const Matrix toDevice = maskToLocal.concat(DeviceSpace::matrix(cr));
-    const auto rect = path->asRectangle();
     cairo_new_path(cr);
-    if (rect && std::abs(toDevice.b) < 1e-9 && std::abs(toDevice.c) < 1e-9) {
+    if (const auto box = OpaqueCover::maskBox(mask, maskToLocal.concat(DeviceSpace::matrix(cr)))) {
         // An upright rectangle on the device: Cairo clips to a box far faster than to a path.
-        const Rectangle r = toDevice.transformRect(*rect);
         cairo_identity_matrix(cr);
-        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_rectangle(cr, box->x, box->y, box->width, box->height);
     } else {
         DeviceSpace::transform(cr, maskToLocal);
         path->append(cr);
@@ -133,7 +160,10 @@ void RenderPass::drawThroughMask(const DisplayObject& o, cairo_t* cr, double alp
     const Matrix maskToLocal = o.maskToLocal();
     cairo_save(cr);
     if (clipToMaskPath(mask, maskToLocal, cr)) {
-        if (!DeviceSpace::clipExtents(cr).isEmpty()) drawTinted(o, cr, alpha, ct, perPixel);
+        if (!DeviceSpace::clipExtents(cr).isEmpty())
+            drawTinted(o, cr, alpha, ct, perPixel);
+        else
+            prepareCaches(o, DeviceSpace::matrix(cr));
         cairo_restore(cr);
         return;
     }
@@ -208,9 +238,56 @@ void RenderPass::drawBody(const DisplayObject& o, cairo_t* cr, double alpha) con
 }
 
 void RenderPass::drawParts(const DisplayObject& o, const DisplayObjectContainer* c, cairo_t* cr, double alpha) const {
-    drawContent(o, cr, alpha);
-    if (!c) return;
-    for (const auto& child : c->children()) drawChild(*child, cr, alpha);
+    if (!c || c->numChildren() == 0) {
+        drawContent(o, cr, alpha);
+        return;
+    }
+    Occlusion content;
+    const std::vector<Occlusion> children = occlusions(*c, cr, content);
+    auto drawLeavingOut = [cr](const Occlusion& occlusion, const auto& draw) {
+        if (occlusion.hidden) return;
+        if (!occlusion.under) {
+            draw();
+            return;
+        }
+        cairo_save(cr);
+        clipOutside(cr, *occlusion.under);
+        draw();
+        cairo_restore(cr);
+    };
+    drawLeavingOut(content, [&] { drawContent(o, cr, alpha); });
+    for (size_t i = 0; i < children.size(); ++i)
+        drawLeavingOut(children[i], [&] { drawChild(*c->children()[i], cr, alpha); });
+}
+
+std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectContainer& c, cairo_t* cr,
+                                                          Occlusion& content) const {
+    const auto& children = c.children();
+    std::vector<Occlusion> result(children.size());
+    if (coverage_) return result;
+    const Matrix ctm = DeviceSpace::matrix(cr);
+    const Rectangle clip = DeviceSpace::clipExtents(cr);
+    std::vector<Rectangle> covers;
+    auto occlusionOf = [&](const Rectangle& extent) {
+        Occlusion occlusion;
+        const Rectangle shows = extent.intersection(clip);
+        if (covers.empty() || shows.isEmpty()) return occlusion;
+        occlusion.hidden = OpaqueCover::hides(covers, shows);
+        if (!occlusion.hidden) occlusion.under = OpaqueCover::mostOf(covers, shows);
+        return occlusion;
+    };
+    for (size_t i = children.size(); i-- > 0;) {
+        const DisplayObject& child = *children[i];
+        if (!child.visible() || child.isMask()) continue;
+        const Matrix toDevice = child.matrix().concat(ctm);
+        const Outsets out = filterOutsets(child);
+        result[i] = occlusionOf(padded(child.boundsIn(toDevice), kEdgePad + out.left, kEdgePad + out.top,
+                                       kEdgePad + out.right, kEdgePad + out.bottom));
+        if (!result[i].hidden) OpaqueCover::collect(child, toDevice, covers);
+    }
+    const Rectangle own = c.contentBounds();
+    if (!own.isEmpty()) content = occlusionOf(padded(ctm.transformRect(own), kEdgePad, kEdgePad, kEdgePad, kEdgePad));
+    return result;
 }
 
 void RenderPass::drawContent(const DisplayObject& o, cairo_t* cr, double alpha) const {
@@ -231,28 +308,63 @@ void RenderPass::drawContent(const DisplayObject& o, cairo_t* cr, double alpha) 
     paintGroupWithAlpha(cr, alpha);
 }
 
+SurfaceCache& RenderPass::cacheOf(const DisplayObject& o) {
+    auto& slot = o.renderCache();
+    if (auto* cache = dynamic_cast<SurfaceCache*>(slot.get())) return *cache;
+    slot = std::make_unique<SurfaceCache>();
+    return static_cast<SurfaceCache&>(*slot);
+}
+
+void RenderPass::prepareCaches(const DisplayObject& o, const Matrix& toDevice) const {
+    if (!o.visible() || o.isMask() || coverage_) return;
+    if (!o.cacheAsBitmap()) {
+        if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+            for (const auto& child : c->children()) prepareCaches(*child, child->matrix().concat(toDevice));
+        return;
+    }
+    const double ix = std::floor(toDevice.tx), iy = std::floor(toDevice.ty);
+    Matrix placement = toDevice;
+    placement.tx -= ix;
+    placement.ty -= iy;
+    SurfaceCache& cache = cacheOf(o);
+    if (cache.looksAs(o.renderVersion(), placement, quality_)) return;
+    if (!o.boundsIn(toDevice).intersects(padded(view_, view_.width, view_.height, view_.width, view_.height))) return;
+    rebuildCache(o, placement, cache, {view_.x - ix, view_.y - iy, view_.width, view_.height});
+}
+
 void RenderPass::drawCached(const DisplayObject& o, cairo_t* cr, double alpha) const {
     const Matrix ctm = DeviceSpace::matrix(cr);
     const double ix = std::floor(ctm.tx), iy = std::floor(ctm.ty);
     Matrix placement = ctm;
     placement.tx -= ix;
     placement.ty -= iy;
-    auto& slot = o.renderCache();
-    auto* cache = dynamic_cast<SurfaceCache*>(slot.get());
-    if (!cache) {
-        slot = std::make_unique<SurfaceCache>();
-        cache = static_cast<SurfaceCache*>(slot.get());
+    SurfaceCache* cache = &cacheOf(o);
+    // What can show, relative to the whole-pixel origin.
+    const Rectangle clip = DeviceSpace::clipExtents(cr);
+    Rectangle shows = deviceExtent(o, cr).intersection(clip);
+    shows.x -= ix;
+    shows.y -= iy;
+    double dx = 0, dy = 0;
+    bool fits = cache->looksAs(o.renderVersion(), placement, quality_);
+    if (fits && !cache->sameOffset(placement)) {
+        fits = snapMoves_;
+        dx = std::round(placement.tx - cache->placement.tx);
+        dy = std::round(placement.ty - cache->placement.ty);
     }
-    if (!cache->matches(o.renderVersion(), placement, quality_)) {
-        Rectangle clip = DeviceSpace::clipExtents(cr);
-        clip.x -= ix;
-        clip.y -= iy;
-        rebuildCache(o, placement, *cache, clip);
+    if (fits && !shows.isEmpty()) {
+        const Rectangle need{shows.x - dx, shows.y - dy, shows.width, shows.height};
+        fits = OpaqueCover::hides({cache->valid}, need);
     }
-    if (!cache->surface) return;
+    if (!fits) {
+        dx = dy = 0;
+        rebuildCache(o, placement, *cache, {clip.x - ix, clip.y - iy, clip.width, clip.height});
+    } else if (!cache->sameOffset(placement) && stats_) {
+        stats_->snapped = true;
+    }
+    if (!cache->surface || shows.isEmpty()) return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, cache->surface, ix + cache->x, iy + cache->y);
+    cairo_set_source_surface(cr, cache->surface, ix + dx + cache->x, iy + dy + cache->y);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     if (alpha >= 1)
         cairo_paint(cr);
@@ -261,23 +373,26 @@ void RenderPass::drawCached(const DisplayObject& o, cairo_t* cr, double alpha) c
     cairo_restore(cr);
 }
 
+// The cache covers the object where it shows or could come into view with a move of up to the view's
+// size, so neighbours just outside a window are ready when a move brings them in.
 void RenderPass::rebuildCache(const DisplayObject& o, const Matrix& placement, SurfaceCache& cache,
                               const Rectangle& clip) const {
     const Outsets out = filterOutsets(o);
-    Rectangle area = padded(o.boundsIn(placement), kEdgePad + out.left, kEdgePad + out.top, kEdgePad + out.right,
-                            kEdgePad + out.bottom);
-    const bool whole = area.width <= BitmapData::kMaxSide && area.height <= BitmapData::kMaxSide &&
-                       area.width * area.height <= double(BitmapData::kMaxPixels);
-    if (!whole) {
-        // Too big to keep: draw only what can show, with room for the filters to reach in.
-        const double reach = out.left + out.top + out.right + out.bottom;
-        area = area.intersection(padded(clip, reach, reach, reach, reach));
-    }
+    const Rectangle full = padded(o.boundsIn(placement), kEdgePad + out.left, kEdgePad + out.top,
+                                  kEdgePad + out.right, kEdgePad + out.bottom);
+    const double reachX = std::max(view_.width, clip.width), reachY = std::max(view_.height, clip.height);
+    Rectangle area = full.intersection(padded(clip, reachX, reachY, reachX, reachY));
+    if (area.width > BitmapData::kMaxSide || area.height > BitmapData::kMaxSide ||
+        area.width * area.height > double(BitmapData::kMaxPixels))
+        area = full.intersection(clip);
     if (cache.surface) cairo_surface_destroy(cache.surface);
     cache.surface = nullptr;
-    cache.version = whole ? o.renderVersion() : 0;  // 0 never matches: redrawn each time
+    cache.version = o.renderVersion();
     cache.placement = placement;
     cache.quality = quality_;
+    cache.built = true;
+    cache.valid = {};
+    if (stats_) ++stats_->cacheRebuilds;
     if (area.isEmpty()) return;
     const int l = int(std::floor(area.left())), t = int(std::floor(area.top()));
     const int w = int(std::ceil(area.right())) - l, h = int(std::ceil(area.bottom())) - t;
@@ -298,6 +413,7 @@ void RenderPass::rebuildCache(const DisplayObject& o, const Matrix& placement, S
     cache.surface = surface;
     cache.x = l;
     cache.y = t;
+    cache.valid = validPart({double(l), double(t), double(w), double(h)}, full, out);
 }
 
 }  // namespace rt

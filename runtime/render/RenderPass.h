@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "runtime/geometry/Rectangle.h"
 #include "runtime/paint/ColorTransform.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
@@ -11,12 +16,25 @@ namespace rt {
 class DisplayObjectContainer;
 struct SurfaceCache;
 
+// What a walk did that its renderer keeps count of.
+struct RenderStats {
+    uint64_t cacheRebuilds = 0;  // cached surfaces drawn (and filtered) again
+    bool snapped = false;        // a cached surface was shown at a whole pixel next to its true place
+};
+
 // One walk of a display subtree onto a Cairo context at a stage quality. A coverage pass draws
 // the shape of a mask: vector content opaque, bitmaps with their alpha, no alpha, colour or filters.
+// Content that an opaque part drawn later hides entirely is not drawn.
 class RenderPass {
 public:
-    explicit RenderPass(StageQuality quality, bool coverage = false) : quality_(quality), coverage_(coverage) {}
+    // With `snapMoves`, a cached surface moved by a fraction of a pixel is shown at the nearest whole
+    // pixel instead of being drawn again (the stats say so); without it, cached surfaces are exact.
+    explicit RenderPass(StageQuality quality, bool coverage = false, RenderStats* stats = nullptr,
+                        bool snapMoves = false)
+        : quality_(quality), coverage_(coverage), snapMoves_(snapMoves), stats_(stats) {}
 
+    // The device area that the walk draws into (the target), which says what a move can bring into view.
+    void setView(const Rectangle& view) { view_ = view; }
     // Sets the antialiasing of `cr` for the quality.
     void prepare(cairo_t* cr) const;
     // Draws a child: its visibility, transform, alpha and colour transform count; `cr` is in its parent's space.
@@ -32,8 +50,19 @@ private:
     void drawParts(const DisplayObject& o, const DisplayObjectContainer* c, cairo_t* cr, double alpha) const;
     void drawContent(const DisplayObject& o, cairo_t* cr, double alpha) const;
     void drawCached(const DisplayObject& o, cairo_t* cr, double alpha) const;
+    static SurfaceCache& cacheOf(const DisplayObject& o);
+    // Builds the stale caches of a subtree that a mask hides now but that lies within reach of the view.
+    void prepareCaches(const DisplayObject& o, const Matrix& toDevice) const;
     void rebuildCache(const DisplayObject& o, const Matrix& placement, SurfaceCache& cache,
                       const Rectangle& clip) const;
+    // How much of a part shows past the opaque parts drawn after it: all of it, none, or all but
+    // one opaque rectangle (device space), which its drawing then leaves out.
+    struct Occlusion {
+        bool hidden = false;
+        std::optional<Rectangle> under;
+    };
+    // The occlusion of each child of `c`, and of its own content.
+    std::vector<Occlusion> occlusions(const DisplayObjectContainer& c, cairo_t* cr, Occlusion& content) const;
     // Masks `o`'s drawing by `mask` (in o's space through `maskToLocal`); false when nothing can show.
     bool clipToMaskPath(const DisplayObject& mask, const Matrix& maskToLocal, cairo_t* cr) const;
     void drawThroughMask(const DisplayObject& o, cairo_t* cr, double alpha, const ColorTransform& ct,
@@ -41,6 +70,9 @@ private:
 
     StageQuality quality_;
     bool coverage_;
+    bool snapMoves_;
+    RenderStats* stats_;
+    Rectangle view_;
 };
 
 }  // namespace rt

@@ -5,58 +5,24 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/display/Bitmap.h"
-#include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/paint/DeviceSpace.h"
+#include "runtime/render/OpaqueCover.h"
 #include "runtime/render/RenderPass.h"
 
 namespace rt {
 
 namespace {
 
-// A child that overwrites its whole rectangle: an opaque bitmap drawn as a plain copy.
-std::optional<Rectangle> opaqueCover(const DisplayObject& o) {
-    const auto* bitmap = dynamic_cast<const Bitmap*>(&o);
-    if (!bitmap || !bitmap->visible() || bitmap->isMask() || bitmap->alpha() < 1 || bitmap->mask() ||
-        !bitmap->colorTransform().isIdentity() || bitmap->cacheAsBitmap())
-        return std::nullopt;
-    const auto& data = bitmap->bitmapData();
-    const Matrix& m = o.matrix();
-    if (!data || data->disposed() || data->transparent() || m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 ||
-        m.tx != std::floor(m.tx) || m.ty != std::floor(m.ty))
-        return std::nullopt;
-    return Rectangle{m.tx, m.ty, double(data->width()), double(data->height())};
-}
-
-// `from` without `cut`, as up to four rectangles.
-void subtract(const Rectangle& from, const Rectangle& cut, std::vector<Rectangle>& out) {
-    const Rectangle overlap = from.intersection(cut);
-    if (overlap.isEmpty()) {
-        out.push_back(from);
-        return;
-    }
-    auto keep = [&out](double x, double y, double w, double h) {
-        if (w > 0 && h > 0) out.push_back({x, y, w, h});
-    };
-    keep(from.x, from.y, from.width, overlap.y - from.y);
-    keep(from.x, overlap.bottom(), from.width, from.bottom() - overlap.bottom());
-    keep(from.x, overlap.y, overlap.x - from.x, overlap.height);
-    keep(overlap.right(), overlap.y, from.right() - overlap.right(), overlap.height);
-}
-
-// The parts of the target that no opaque child of the stage paints over: only they need the background.
+// The parts of the target that no opaque content of the stage paints over: only they need the background.
 std::vector<Rectangle> uncovered(const Stage& stage, const Rectangle& target) {
     std::vector<Rectangle> open{target};
-    if (!stage.visible() || stage.alpha() < 1 || !stage.colorTransform().isIdentity() || stage.mask() ||
-        stage.cacheAsBitmap())
-        return open;
+    std::vector<Rectangle> covers;
+    OpaqueCover::collect(stage, stage.matrix(), covers);
     std::vector<Rectangle> next;
-    for (const auto& child : stage.children()) {
-        const auto cover = opaqueCover(*child);
-        if (!cover) continue;
+    for (const Rectangle& cover : covers) {
         next.clear();
-        for (const Rectangle& r : open) subtract(r, *cover, next);
+        for (const Rectangle& r : open) OpaqueCover::subtract(r, cover, next);
         open.swap(next);
     }
     return open;
@@ -70,13 +36,20 @@ void Renderer::setBackgroundColor(uint32_t argb) {
     rendered_ = false;
 }
 
-bool Renderer::needsRender(const Stage& stage) const { return !rendered_ || stage.renderVersion() != lastVersion_; }
+bool Renderer::needsRender(const Stage& stage) const {
+    return !rendered_ || stage.renderVersion() != lastVersion_ || refinePending_;
+}
 
 bool Renderer::render(const Stage& stage, cairo_surface_t* target) {
     if (!needsRender(stage) && target == lastTarget_) return false;
+    // A stage that did not change since a frame that showed moved surfaces at whole pixels comes to
+    // rest: this frame draws them where they are.
+    const bool atRest = refinePending_ && rendered_ && stage.renderVersion() == lastVersion_ && target == lastTarget_;
+    stats_.snapped = false;
     cairo_t* cr = cairo_create(target);
-    RenderPass pass(stage.quality());
+    RenderPass pass(stage.quality(), false, &stats_, !atRest);
     pass.prepare(cr);
+    pass.setView(DeviceSpace::clipExtents(cr));
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, ((background_ >> 16) & 0xFF) / 255.0, ((background_ >> 8) & 0xFF) / 255.0,
                           (background_ & 0xFF) / 255.0, (background_ >> 24) / 255.0);
@@ -88,6 +61,7 @@ bool Renderer::render(const Stage& stage, cairo_surface_t* target) {
     cairo_destroy(cr);
     cairo_surface_flush(target);
     rendered_ = true;
+    refinePending_ = stats_.snapped;
     lastVersion_ = stage.renderVersion();
     lastTarget_ = target;
     return true;
@@ -103,6 +77,7 @@ void Renderer::renderTo(const DisplayObject& object, cairo_t* cr, const Matrix& 
         cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
         cairo_clip(cr);
     }
+    pass.setView(DeviceSpace::clipExtents(cr));
     DeviceSpace::transform(cr, matrix);
     pass.drawPlaced(object, cr, 1, colorTransform);
     cairo_restore(cr);

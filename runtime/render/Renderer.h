@@ -8,6 +8,7 @@
 #include "runtime/geometry/Matrix.h"
 #include "runtime/geometry/Rectangle.h"
 #include "runtime/display/Stage.h"
+#include "runtime/render/RenderPass.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -18,14 +19,15 @@ class DisplayObject;
 
 // Draws the display list with Cairo. Transforms, alpha, visibility, colour transforms, masks, filters,
 // cacheAsBitmap and stage quality count. A stage that has not changed since it was last drawn to the
-// same target is not drawn again.
+// same target is not drawn again, except once after a frame that showed cached surfaces moved by a
+// fraction of a pixel at the nearest whole pixel: that frame draws them exactly.
 class Renderer {
 public:
     // The colour (0xAARRGGBB) that the stage is drawn on.
     uint32_t backgroundColor() const { return background_; }
     void setBackgroundColor(uint32_t argb);
 
-    // Whether the stage changed since the last render().
+    // Whether the stage changed since the last render(), or the last one was not exact.
     bool needsRender(const Stage& stage) const;
     // Draws the stage onto `target` when it changed (or the target is another one); returns whether it drew.
     bool render(const Stage& stage, cairo_surface_t* target);
@@ -41,9 +43,14 @@ public:
 
     static bool writePng(cairo_surface_t* surface, const std::string& path);
 
+    // Cached (filtered) surfaces drawn since this renderer was made, by render().
+    uint64_t cacheRebuilds() const { return stats_.cacheRebuilds; }
+
 private:
     uint32_t background_ = 0xFFFFFFFF;
     bool rendered_ = false;
+    bool refinePending_ = false;
+    RenderStats stats_;
     uint64_t lastVersion_ = 0;
     const cairo_surface_t* lastTarget_ = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "runtime/filters/Argb.h"
@@ -91,6 +94,62 @@ TEST(ConvolutionFilter, KernelTable) {
         for (int i = 0; i < c.width * c.height; ++i)
             EXPECT_EQ(img.at(i % c.width, i / c.width), c.expected[std::size_t(i)])
                 << "pixel " << i << ": " << std::hex << img.at(i % c.width, i / c.width);
+    }
+}
+
+// A direct evaluation in doubles, pixel by pixel, to hold the fixed-point sums against.
+uint32_t directPixel(const PixelImage& src, const ConvolutionFilter& f, int x, int y) {
+    const uint32_t border = Argb::premultiply(f.color, uint32_t(std::lround(f.alpha * 255)));
+    double sum[4] = {0, 0, 0, 0};
+    for (int j = 0; j < f.matrixY; ++j)
+        for (int i = 0; i < f.matrixX; ++i) {
+            const std::size_t n = std::size_t(j * f.matrixX + i);
+            if (n >= f.matrix.size()) continue;
+            int sx = x + i - f.matrixX / 2, sy = y + j - f.matrixY / 2;
+            const bool inside = sx >= 0 && sy >= 0 && sx < src.width() && sy < src.height();
+            sx = std::clamp(sx, 0, src.width() - 1);
+            sy = std::clamp(sy, 0, src.height() - 1);
+            const uint32_t p = inside || f.clamp ? src.at(sx, sy) : border;
+            for (int c = 0; c < 4; ++c) sum[c] += f.matrix[n] * double((p >> (8 * c)) & 0xFF);
+        }
+    auto toByte = [&](double v) { return uint32_t(std::clamp(v / f.divisor + f.bias, 0.0, 255.0) + 0.5); };
+    const uint32_t a = f.preserveAlpha ? Argb::alpha(src.at(x, y)) : toByte(sum[3]);
+    return Argb::pack(a, std::min(a, toByte(sum[2])), std::min(a, toByte(sum[1])), std::min(a, toByte(sum[0])));
+}
+
+// Noise of every colour and coverage, at widths that leave every remainder of the four-pixel steps.
+TEST(ConvolutionFilter, FixedPointSumsStayWithinOneLevelOfTheDirectOnes) {
+    ConvolutionFilter pageSharpen = make(3, 3, std::vector<double>(9, -0.04), 1, true, true);
+    pageSharpen.matrix[4] = 1.32;
+    const std::vector<ConvolutionFilter> filters = {
+        pageSharpen,
+        make(3, 3, kSharpen, 1, true, false),
+        make(3, 3, kBox, 9, false, false),
+        withBorder(withBias(make(5, 3, {1, -2, 3, 0, 1, 2, 0, 4, -1, 1, 0, 1, 2, 1, 0}, 11, false, false), 7),
+                   0x3366CC, 0.5),
+    };
+    uint32_t seed = 12345;
+    for (const ConvolutionFilter& f : filters) {
+        for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 13}) {
+            PixelImage img(width, 6);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < width; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const uint32_t a = (seed >> 24) | (y == 0 ? 0xFF : 0);
+                    img.at(x, y) = Argb::premultiply(seed & 0xFFFFFF, a);
+                }
+            const PixelImage src = img;
+            PixelBuffer buf = img.view();
+            f.apply(buf);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t got = img.at(x, y), want = directPixel(src, f, x, y);
+                    for (int c = 0; c < 32; c += 8)
+                        ASSERT_LE(std::abs(int((got >> c) & 0xFF) - int((want >> c) & 0xFF)), 1)
+                            << "width " << width << " at " << x << ", " << y << std::hex << ": " << got << " for "
+                            << want;
+                }
+        }
     }
 }
 

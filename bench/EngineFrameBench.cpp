@@ -1,0 +1,202 @@
+// Frame costs of page turns as the reader draws them: a book made by the publishing tool, opened
+// through the engine module by the reader's own session, turned with the arrow keys, every frame
+// advanced on the Scheduler and drawn by the host's renderer onto a stage-sized surface.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/publish/BookBuilder.h"
+#include "app/reader/BookSession.h"
+#include "engine/CorvadexV2.h"
+#include "engine/Manager.h"
+#include "engine/page/Page.h"
+#include "engine/registerEngineClasses.h"
+#include "runtime/display/Stage.h"
+#include "runtime/input/Keyboard.h"
+#include "runtime/input/KeyboardEvent.h"
+#include "runtime/modules/ModuleLoader.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/time/Scheduler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kDeskColour = 0xFF2B2F36;  // the reader's
+constexpr int kTurnsPerDirection = 4;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string setElement(const std::string& xml, const std::string& name, const std::string& value) {
+    return std::regex_replace(xml, std::regex("<" + name + ">[^<]*</" + name + ">"),
+                              "<" + name + ">" + value + "</" + name + ">");
+}
+
+// The Arabic sample book at another page size, with the slide: its pages (and their double-size
+// high-resolution files) are rendered by the publishing tool as for any book.
+struct ScratchFolder {
+    fs::path path = fs::temp_directory_path() / ("engine-frame-bench-" + std::to_string(::getpid()));
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+fs::path makeBook(int pageW, int pageH) {
+    static const ScratchFolder scratch;
+    const fs::path& root = scratch.path;
+    const fs::path source = root / ("source-" + std::to_string(pageW) + "x" + std::to_string(pageH));
+    const fs::path out = root / ("book-" + std::to_string(pageW) + "x" + std::to_string(pageH));
+    if (fs::exists(out / "config.dat")) return out;
+    fs::create_directories(source);
+    fs::copy(fs::path(READER_BOOK_SOURCES_DIR) / "arabic-geography", source,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string config = readText(source / "config.xml");
+    config = setElement(config, "width", std::to_string(pageW));
+    config = setElement(config, "height", std::to_string(pageH));
+    config = setElement(config, "transition", "PageSlide");
+    std::ofstream(source / "config.xml") << config;
+    publish::BookBuilder::build(source, out, publish::BookBuilder::Options{});
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+class OpenBook {
+public:
+    OpenBook(int stageW, int stageH, const fs::path& book)
+        : stage_(rt::Stage::create(stageW, stageH)),
+          target_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, stageW, stageH)),
+          session_(stage_, book.string() + "/", std::string(READER_ENGINE_DIR) + "/", [] {}) {
+        rt::Scheduler::instance().reset();
+        renderer_.setBackgroundColor(kDeskColour);
+        session_.open();
+    }
+    ~OpenBook() {
+        stage_->removeChildren();
+        engine::Page::dispose();
+        engine::Manager::resetInstance();
+        cairo_surface_destroy(target_);
+    }
+
+    std::shared_ptr<engine::CorvadexV2> root() const {
+        return stage_->numChildren() ? std::dynamic_pointer_cast<engine::CorvadexV2>(stage_->getChildAt(0)) : nullptr;
+    }
+
+    // The current page and its neighbours have their pictures and every fade has ended; drawn.
+    // Frames run meanwhile, with waits for the workers that load the files; false after 10 s.
+    bool settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!arrived()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            frame();
+            rt::Scheduler::instance().waitForWork(1);
+        }
+        for (int i = 0; i < 40; ++i) frame();
+        return true;
+    }
+
+    // One frame as the host runs it: the clock moves one frame period, the stage is drawn.
+    void frame() {
+        auto& scheduler = rt::Scheduler::instance();
+        scheduler.advance(1000 / scheduler.frameRate());
+        renderer_.render(*stage_, target_);
+    }
+
+    void pressKey(uint32_t key) {
+        rt::KeyboardEvent e(rt::KeyboardEvent::KEY_DOWN, key);
+        stage_->dispatchEvent(e);
+    }
+
+    bool arrived() const {
+        auto r = root();
+        if (!session_.pageShown() || !r) return false;
+        const int p = r->currentPage();
+        for (int n : {p - 1, p + 1})
+            if (n >= 0 && n < pages_ && !r->getPageContent(n)) return false;
+        return true;
+    }
+
+    int currentPage() const { return root() ? root()->currentPage() : -1; }
+
+private:
+    static constexpr int pages_ = 12;
+    std::shared_ptr<rt::Stage> stage_;
+    cairo_surface_t* target_;
+    rt::Renderer renderer_;
+    reader::BookSession session_;
+};
+
+// Slide turns through the first pages and back, every frame of each turn timed (advance and draw);
+// the waits for page files and their fades between turns are not.
+void slideTurns(benchmark::State& state, int stageW, int stageH, int pageW, int pageH) {
+    engine::registerEngineClasses();
+    rt::installModuleFactory();
+    const fs::path book = makeBook(pageW, pageH);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenBook open(stageW, stageH, book);
+        if (!open.settle()) {
+            state.SkipWithError("the book did not show");
+            break;
+        }
+        // In the right-to-left book the next page lies to the left.
+        for (uint32_t key : {rt::Keyboard::LEFT, rt::Keyboard::RIGHT}) {
+            for (int t = 0; t < kTurnsPerDirection; ++t) {
+                const int from = open.currentPage();
+                open.pressKey(key);
+                state.ResumeTiming();
+                int framesInTurn = 0;
+                while (open.currentPage() == from && framesInTurn < 200) {
+                    const auto start = std::chrono::steady_clock::now();
+                    open.frame();
+                    frames.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                    ++framesInTurn;
+                }
+                state.PauseTiming();
+                open.settle();
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = double(frames.size());
+    state.counters["median_ms"] = percentile(frames, 0.5);
+    state.counters["p95_ms"] = percentile(frames, 0.95);
+}
+
+BENCHMARK_CAPTURE(slideTurns, Stage2048x1536_Page1024x1536, 2048, 1536, 1024, 1536)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(slideTurns, Stage2048x1536_Page600x800, 2048, 1536, 600, 800)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(slideTurns, Stage1024x768_Page1024x1536, 1024, 768, 1024, 1536)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(slideTurns, Stage1024x768_Page600x800, 1024, 768, 600, 800)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "runtime/render/OpaqueCover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/ContentPainter.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/Graphics.h"
+#include "runtime/filters/BitmapFilter.h"
+
+namespace rt {
+
+namespace {
+
+bool upright(const Matrix& m) { return std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9; }
+
+// The whole device pixels inside `r`, less `inset` on each side.
+Rectangle innerPixels(const Rectangle& r, double inset) {
+    const double l = std::ceil(r.left() + inset), t = std::ceil(r.top() + inset);
+    const double rr = std::floor(r.right() - inset), b = std::floor(r.bottom() - inset);
+    if (rr <= l || b <= t) return {};
+    return {l, t, rr - l, b - t};
+}
+
+bool keepsOpaque(const DisplayObject& o) {
+    if (!o.visible() || o.isMask() || o.alpha() < 1 || !o.colorTransform().isIdentity()) return false;
+    return std::all_of(o.filters().begin(), o.filters().end(), [](const auto& f) { return f->keepsOpaquePixels(); });
+}
+
+std::optional<Rectangle> bitmapCover(const Bitmap& bitmap, const Matrix& toDevice) {
+    const auto& data = bitmap.bitmapData();
+    if (!data || data->disposed() || data->transparent() || !upright(toDevice)) return std::nullopt;
+    const Rectangle r = toDevice.transformRect(data->rect());
+    // A scaled or sub-pixel bitmap fades over its edge pixel; a cached one may be placed a pixel off.
+    const bool exact = toDevice.a == 1 && toDevice.d == 1 && toDevice.tx == std::floor(toDevice.tx) &&
+                       toDevice.ty == std::floor(toDevice.ty) && !bitmap.cacheAsBitmap();
+    const Rectangle inner = innerPixels(r, exact ? 0 : 1);
+    if (inner.isEmpty()) return std::nullopt;
+    return inner;
+}
+
+void keepLargest(std::vector<Rectangle>& out) {
+    if (out.size() <= OpaqueCover::kMaxRects) return;
+    std::sort(out.begin(), out.end(),
+              [](const Rectangle& a, const Rectangle& b) { return a.width * a.height > b.width * b.height; });
+    out.resize(OpaqueCover::kMaxRects);
+}
+
+}  // namespace
+
+const GraphicsPath* OpaqueCover::maskPath(const DisplayObject& mask) {
+    const auto* painter = dynamic_cast<const ContentPainter*>(&mask);
+    const Graphics* g = painter ? painter->vectorContent() : nullptr;
+    const GraphicsPath* path = g ? g->clipPath() : nullptr;
+    if (!path || mask.mask()) return nullptr;
+    if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&mask); c && c->numChildren() > 0) return nullptr;
+    return path;
+}
+
+std::optional<Rectangle> OpaqueCover::maskBox(const DisplayObject& mask, const Matrix& maskToDevice) {
+    const GraphicsPath* path = maskPath(mask);
+    const auto rect = path ? path->asRectangle() : std::nullopt;
+    if (!rect || !upright(maskToDevice)) return std::nullopt;
+    return maskToDevice.transformRect(*rect);
+}
+
+void OpaqueCover::collect(const DisplayObject& o, const Matrix& toDevice, std::vector<Rectangle>& out) {
+    if (!keepsOpaque(o)) return;
+    std::optional<Rectangle> cut;
+    if (o.mask()) {
+        cut = maskBox(*o.mask(), o.maskToLocal().concat(toDevice));
+        if (!cut) return;
+    }
+    const size_t first = out.size();
+    if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
+        if (auto r = bitmapCover(*bitmap, toDevice)) out.push_back(*r);
+    } else if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+        for (const auto& child : c->children()) collect(*child, child->matrix().concat(toDevice), out);
+    }
+    if (cut) {
+        const Rectangle inner = innerPixels(*cut, 0);
+        for (size_t i = first; i < out.size(); ++i) out[i] = out[i].intersection(inner);
+        out.erase(std::remove_if(out.begin() + std::ptrdiff_t(first), out.end(),
+                                 [](const Rectangle& r) { return r.isEmpty(); }),
+                  out.end());
+    }
+    keepLargest(out);
+}
+
+bool OpaqueCover::hides(const std::vector<Rectangle>& covers, const Rectangle& r) {
+    return std::any_of(covers.begin(), covers.end(), [&](const Rectangle& c) {
+        return r.left() >= c.left() && r.top() >= c.top() && r.right() <= c.right() && r.bottom() <= c.bottom();
+    });
+}
+
+std::optional<Rectangle> OpaqueCover::mostOf(const std::vector<Rectangle>& covers, const Rectangle& r) {
+    std::optional<Rectangle> best;
+    double bestArea = r.width * r.height / 2;
+    for (const Rectangle& c : covers) {
+        const Rectangle overlap = c.intersection(r);
+        if (overlap.isEmpty() || overlap.width * overlap.height < bestArea) continue;
+        bestArea = overlap.width * overlap.height;
+        best = c;
+    }
+    return best;
+}
+
+void OpaqueCover::subtract(const Rectangle& from, const Rectangle& cut, std::vector<Rectangle>& out) {
+    const Rectangle overlap = from.intersection(cut);
+    if (overlap.isEmpty()) {
+        out.push_back(from);
+        return;
+    }
+    auto keep = [&out](double x, double y, double w, double h) {
+        if (w > 0 && h > 0) out.push_back({x, y, w, h});
+    };
+    keep(from.x, from.y, from.width, overlap.y - from.y);
+    keep(from.x, overlap.bottom(), from.width, from.bottom() - overlap.bottom());
+    keep(from.x, overlap.y, overlap.x - from.x, overlap.height);
+    keep(overlap.right(), overlap.y, from.right() - overlap.right(), overlap.height);
+}
+
+}  // namespace rt

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "runtime/geometry/Matrix.h"
+#include "runtime/geometry/Rectangle.h"
+
+namespace rt {
+
+class DisplayObject;
+class GraphicsPath;
+
+// Where a subtree paints every device pixel fully opaque, as whole-pixel rectangles: whatever lies
+// under such a rectangle need not be drawn. Conservative: opaque bitmaps that stay upright on the
+// device, through containers at full alpha without colour transforms, cut by rectangular masks.
+class OpaqueCover {
+public:
+    // Adds the opaque rectangles of `o` (placed on the device by `toDevice`) to `out`; keeps at most
+    // kMaxRects of them, the largest.
+    static void collect(const DisplayObject& o, const Matrix& toDevice, std::vector<Rectangle>& out);
+    // True when one rectangle of `covers` holds all of `r`.
+    static bool hides(const std::vector<Rectangle>& covers, const Rectangle& r);
+    // The cover of `covers` that hides the most of `r`, when that is at least half of it.
+    static std::optional<Rectangle> mostOf(const std::vector<Rectangle>& covers, const Rectangle& r);
+    // `from` without `cut`, as up to four rectangles added to `out`.
+    static void subtract(const Rectangle& from, const Rectangle& cut, std::vector<Rectangle>& out);
+    // The device rectangle of a mask that is one upright rectangle of vector content and nothing else.
+    static std::optional<Rectangle> maskBox(const DisplayObject& mask, const Matrix& maskToDevice);
+    // The single-fill path of a mask made of vector content only; nullptr when it has more.
+    static const GraphicsPath* maskPath(const DisplayObject& mask);
+
+    static constexpr size_t kMaxRects = 8;
+};
+
+}  // namespace rt
