@@ -1,6 +1,6 @@
-// Frame costs of page turns as the reader draws them: a book made by the publishing tool, opened
-// through the engine module by the reader's own session, turned with the arrow keys, every frame
-// advanced on the Scheduler and drawn by the host's renderer onto a stage-sized surface.
+// Frame costs of page turns as the reader draws them: a book made by the publishing tool, opened by
+// the engine module as the reader loads it, turned page by page, every frame advanced on the
+// Scheduler and drawn by a host's renderer onto a stage-sized surface.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -17,14 +17,15 @@
 #include <unistd.h>
 
 #include "app/publish/BookBuilder.h"
-#include "app/reader/BookSession.h"
+#include "EngineOptions.h"
 #include "engine/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
 #include "engine/registerEngineClasses.h"
 #include "runtime/display/Stage.h"
-#include "runtime/input/Keyboard.h"
-#include "runtime/input/KeyboardEvent.h"
+#include "runtime/events/Event.h"
+#include "runtime/loading/Loader.h"
+#include "runtime/loading/URLRequest.h"
 #include "runtime/modules/ModuleLoader.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/time/Scheduler.h"
@@ -87,20 +88,22 @@ public:
     OpenBook(int stageW, int stageH, const fs::path& book)
         : stage_(rt::Stage::create(stageW, stageH)),
           target_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, stageW, stageH)),
-          session_(stage_, book.string() + "/", std::string(READER_ENGINE_DIR) + "/", [] {}) {
+          options_(bench::engineStartOptions(stageW, stageH, book.string() + "/")) {
         rt::Scheduler::instance().reset();
         renderer_.setBackgroundColor(kDeskColour);
-        session_.open();
+        loader_->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) {
+            root_ = std::dynamic_pointer_cast<engine::CorvadexV2>(loader_->content());
+            if (!root_) return;
+            root_->start(options_);
+            stage_->addChild(root_);
+        });
+        loader_->load(rt::URLRequest(std::string(READER_ENGINE_DIR) + "/Corvadex.mod"));
     }
     ~OpenBook() {
         stage_->removeChildren();
         engine::Page::dispose();
         engine::Manager::resetInstance();
         cairo_surface_destroy(target_);
-    }
-
-    std::shared_ptr<engine::CorvadexV2> root() const {
-        return stage_->numChildren() ? std::dynamic_pointer_cast<engine::CorvadexV2>(stage_->getChildAt(0)) : nullptr;
     }
 
     // The current page and its neighbours have their pictures and every fade has ended; drawn.
@@ -123,28 +126,32 @@ public:
         renderer_.render(*stage_, target_);
     }
 
-    void pressKey(uint32_t key) {
-        rt::KeyboardEvent e(rt::KeyboardEvent::KEY_DOWN, key);
-        stage_->dispatchEvent(e);
+    // Towards the book's end: leftward in this right-to-left book.
+    void turn(bool forward) {
+        if (forward)
+            root_->nextPage();
+        else
+            root_->prevPage();
     }
 
+    int currentPage() const { return root_ ? root_->currentPage() : -1; }
+
+private:
     bool arrived() const {
-        auto r = root();
-        if (!session_.pageShown() || !r) return false;
-        const int p = r->currentPage();
-        for (int n : {p - 1, p + 1})
-            if (n >= 0 && n < pages_ && !r->getPageContent(n)) return false;
+        if (!root_) return false;
+        const int p = root_->currentPage();
+        for (int n : {p - 1, p, p + 1})
+            if (n >= 0 && n < kPages && !root_->getPageContent(n)) return false;
         return true;
     }
 
-    int currentPage() const { return root() ? root()->currentPage() : -1; }
-
-private:
-    static constexpr int pages_ = 12;
+    static constexpr int kPages = 12;
     std::shared_ptr<rt::Stage> stage_;
     cairo_surface_t* target_;
     rt::Renderer renderer_;
-    reader::BookSession session_;
+    rt::Value options_;
+    std::shared_ptr<rt::Loader> loader_ = std::make_shared<rt::Loader>();
+    std::shared_ptr<engine::CorvadexV2> root_;
 };
 
 // Slide turns through the first pages and back, every frame of each turn timed (advance and draw);
@@ -161,11 +168,10 @@ void slideTurns(benchmark::State& state, int stageW, int stageH, int pageW, int 
             state.SkipWithError("the book did not show");
             break;
         }
-        // In the right-to-left book the next page lies to the left.
-        for (uint32_t key : {rt::Keyboard::LEFT, rt::Keyboard::RIGHT}) {
+        for (bool forward : {true, false}) {
             for (int t = 0; t < kTurnsPerDirection; ++t) {
                 const int from = open.currentPage();
-                open.pressKey(key);
+                open.turn(forward);
                 state.ResumeTiming();
                 int framesInTurn = 0;
                 while (open.currentPage() == from && framesInTurn < 200) {

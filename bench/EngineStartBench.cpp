@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "EngineOptions.h"
 #include "engine/CXAPI.h"
 #include "engine/CorvadexV2.h"
 #include "engine/Manager.h"
@@ -34,21 +35,6 @@ bool pumpUntil(const std::function<bool()>& done) {
     }
 }
 
-rt::Value startOptions(const std::string& book) {
-    auto frame = std::make_shared<rt::Sprite>();
-    frame->graphics().beginFill(0);
-    frame->graphics().drawRect(0, 0, kStageW, kStageH);
-    frame->graphics().endFill();
-    return rt::ValueObject{
-        {"frame", rt::Value(std::static_pointer_cast<rt::DisplayObject>(frame))},
-        {"mobile", false},
-        {"basePath", std::string(READER_ENGINE_DIR) + "/"},
-        {"dataPath", std::string(READER_BOOKS_DIR) + "/" + book + "/"},
-        {"hooksClass", rt::Value::object()},
-        {"log", rt::ValueFunction([](const rt::ValueArray&) { return rt::Value(); })},
-    };
-}
-
 // One iteration: a fresh engine (outside the timing) is started and added to the stage; the first
 // start's 100 ms delay passes on the virtual clock; then the loads run until "READY", and with
 // `untilPicture` on until the first page's picture has arrived too.
@@ -64,7 +50,8 @@ void startEngine(benchmark::State& state, const std::string& book, bool untilPic
         auto root = rt::MovieClip::create<engine::CorvadexV2>();
         bool ready = false;
         root->addEventListener(engine::CXAPI::READY, [&](rt::Event&) { ready = true; });
-        const rt::Value options = startOptions(book);
+        const rt::Value options =
+            bench::engineStartOptions(kStageW, kStageH, std::string(READER_BOOKS_DIR) + "/" + book + "/");
         state.ResumeTiming();
 
         root->start(options);
