@@ -1,6 +1,7 @@
 #include "engine/CXAPI.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "engine/Controller.h"
 #include "engine/Disabler.h"
@@ -9,6 +10,7 @@
 #include "engine/XmlTree.h"
 #include "engine/content/ContentRenderer.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageWindow.h"
 #include "engine/page/PageZoom.h"
 #include "runtime/display/Stage.h"
 
@@ -65,9 +67,20 @@ void CXAPI::testTransition() { selectTransition("PageSlide"); }
 rt::Value CXAPI::zoom(int pageNo, const rt::Value& ob) {
     if (Manager::getInstance().param("busy").toBoolean() || PageZoom::currentRegion()) return {};
     try {
-        if (!ob.get("window").isNullish()) throw std::runtime_error("page windows cannot be zoomed");
-        auto page = Page::getPage(pageNo);
-        if (!page) throw std::out_of_range("no page " + std::to_string(pageNo));
+        std::shared_ptr<PageCore> region;
+        const rt::Value window = ob.get("window");
+        if (!window.isNullish()) {
+            auto page = Page::getPage(pageNo);
+            if (!page) throw std::out_of_range("no page " + std::to_string(pageNo));
+            if (page->state != "loaded") return -1;
+            region = PageWindow::make(pageNo,
+                                      {window.get("x").toNumber(), window.get("y").toNumber(),
+                                       window.get("width").toNumber(), window.get("height").toNumber()},
+                                      ob.get("wrtoStage").toBoolean());
+        } else {
+            region = Page::getPage(pageNo);
+            if (!region) throw std::out_of_range("no page " + std::to_string(pageNo));
+        }
         std::weak_ptr<CXAPI> weak = std::static_pointer_cast<CXAPI>(sharedObject());
         auto dispatch = [weak](const char* type) {
             return [weak, type] {
@@ -75,10 +88,10 @@ rt::Value CXAPI::zoom(int pageNo, const rt::Value& ob) {
             };
         };
         const rt::Value factor = ob.get("factor");
-        page->pz->activate({.factor = factor.isNullish() ? std::nullopt : std::optional<double>(factor.toNumber()),
-                            .onZoomed = dispatch(ZOOMED),
-                            .onKill = dispatch(ZOOM_COMPLETE)});
-        return rt::Value(std::static_pointer_cast<rt::DisplayObject>(page));
+        region->pz->activate({.factor = factor.isNullish() ? std::nullopt : std::optional<double>(factor.toNumber()),
+                              .onZoomed = dispatch(ZOOMED),
+                              .onKill = dispatch(ZOOM_COMPLETE)});
+        return rt::Value(std::static_pointer_cast<rt::DisplayObject>(region));
     } catch (const std::exception& e) {
         Manager::getInstance().log(std::string("CXAPI zoom err: ") + e.what());
         return {};
@@ -140,13 +153,13 @@ bool CXAPI::isVisible(int no) const {
 }
 
 std::optional<PageProperties> CXAPI::getPageProperties(int no) const {
-    auto page = Page::getPage(no);
+    auto page = Page::madePage(no);
     if (!page) return std::nullopt;
     return page->getProperties();
 }
 
 std::shared_ptr<rt::DisplayObject> CXAPI::getPageContent(int no, const std::string& size) {
-    auto page = Page::getPage(no);
+    auto page = Page::madePage(no);
     if (!page) return nullptr;
     auto layer = std::dynamic_pointer_cast<PageLayer>(page->getContent(size));
     return layer ? layer->rawContent : nullptr;
@@ -158,6 +171,10 @@ void CXAPI::addToPage(int no, const std::shared_ptr<rt::DisplayObject>& mc, cons
 }
 
 void CXAPI::rerender(const rt::Value& pages, bool zoomInRender) {
+    if (auto window = std::dynamic_pointer_cast<PageWindow>(PageZoom::currentRegion())) {
+        window->zoomIn();
+        return;
+    }
     std::vector<int> numbers;
     if (pages.isNullish()) {
         for (const auto& page : Page::displayedPages) numbers.push_back(page->id);
@@ -202,7 +219,19 @@ void CXAPI::setConfigVar(const std::string& name, const std::string& value) {
     first.append_child(pugi::node_pcdata).set_value(value.c_str());
 }
 
-rt::Value CXAPI::getParamVar(const std::string& name) const { return Manager::getInstance().param(name); }
+rt::Value CXAPI::getParamVar(const std::string& name) const {
+    // Two parameters are typed members of the bag: the config answers as its XML text.
+    if (name == "config") {
+        auto doc = Manager::getInstance().configXML();
+        if (!doc) return {};
+        std::ostringstream text;
+        doc->save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+        return text.str();
+    }
+    if (name == "contentRenderer")
+        return rt::Value(std::dynamic_pointer_cast<rt::DisplayObject>(Manager::getInstance().contentRenderer()));
+    return Manager::getInstance().param(name);
+}
 
 void CXAPI::setParam(const std::string& name, rt::Value value) { Manager::getInstance().param(name, std::move(value)); }
 

@@ -13,6 +13,7 @@
 #include "engine/GUI.h"
 #include "engine/Params.h"
 #include "engine/content/ContentRenderer.h"
+#include "engine/content/PageInteraction.h"
 #include "library/Func.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "runtime/input/MouseEvent.h"
@@ -313,8 +314,9 @@ void Manager::firstStartSetUp() {
 void Manager::takeRenderer() {
     auto renderer = std::dynamic_pointer_cast<ContentRenderer>(options.get("contentRenderer").displayObject());
     if (!renderer) {
-        log("no content renderer given: pages show without their items");
-        return;
+        auto builtIn = std::make_shared<PageInteraction>();
+        options.set("contentRenderer", rt::Value(std::static_pointer_cast<rt::DisplayObject>(builtIn)));
+        renderer = builtIn;
     }
     parameters().contentRenderer = renderer;
     renderer->init(*this);

@@ -96,7 +96,7 @@ public:
     // `fromFile`: a loader handed over by a file load (faded in on desktop); false for a class.
     void normalContentReady(std::shared_ptr<rt::DisplayObject> rawContent, bool fromFile = true);
     // `delay`: seconds before the file loads while the desktop preloader shows (default 1).
-    void loadHighRes(std::optional<double> delay = std::nullopt);
+    void loadHighRes(std::optional<double> delay = std::nullopt) override;
     void showHighResIfAppropriate();
     // The file of size "N", "L" or "V"; empty for another size, or when a part of the name would
     // leave the book's folder (logged).
@@ -107,8 +107,8 @@ public:
     void retrieveBrightness();
     void createInteractions();
     void showInteractions();
-    void zoomIn();
-    void zoomOut();
+    void zoomIn() override;
+    void zoomOut() override;
     // A box of `color` over the normal layer's size, always fully opaque (callers set its alpha).
     std::shared_ptr<rt::Sprite> createFullPageBox(uint32_t color = 0, double alpha = 1) const;
     const PageProperties& getProperties() const { return prop; }

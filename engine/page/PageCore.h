@@ -89,6 +89,13 @@ public:
     void shift(double x, double y);
     void removeFromDisplay();
 
+    // --- what the zoom asks of a region (a whole page and a page window answer differently)
+    // Re-render for the region's display scale; back to normal rendering.
+    virtual void zoomIn() {}
+    virtual void zoomOut() {}
+    // `delay`: seconds before the high-res file loads while the desktop preloader shows.
+    virtual void loadHighRes(std::optional<double> /*delay*/ = std::nullopt) {}
+
     // Lets go of every decoded picture (both layers, the snapshot, the cache bitmap); the region
     // shows what is under its pictures until it loads them again. `state` goes back to Normal.
     virtual void releasePixels();

@@ -13,6 +13,7 @@
 #include "engine/page/PageCore.h"
 #include "engine/page/Page.h"
 #include "engine/TransitionEvents.h"
+#include "engine/page/PageWindow.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/input/MouseEvent.h"
 #include "runtime/display/Stage.h"
@@ -183,7 +184,11 @@ void PageZoom::abandon() {
 
 void PageZoom::reachedTargetPage() {
     try {
-        quietly([](ContentRenderer& r) { r.enterZoomMode(); });
+        auto* window = dynamic_cast<PageWindow*>(&pageRegion);
+        if (window)
+            window->initializeScaling();
+        else
+            quietly([](ContentRenderer& r) { r.enterZoomMode(); });
         auto region = self();
         auto host = zContainer();
         if (!host) throw std::runtime_error("no host container");
@@ -192,7 +197,11 @@ void PageZoom::reachedTargetPage() {
                   parent ? parent->getChildIndex(*region) : 0, region->mask(), parent};
         startPoint = initPoint = hostOrigin();
         startFactor = initFactor = hostScale();
-        if (mobile()) {
+        if (window && startFactor == targetFactor) {
+            dropUnzoomedWindow();
+            return;
+        }
+        if (mobile() && !window) {
             pageRegion.unsmoothenHighRes();
             idleTimer_.kill();
         }
@@ -206,7 +215,7 @@ void PageZoom::reachedTargetPage() {
             initOb.mask->setVisible(false);
         }
         factor = startFactor;
-        state = "scaling";
+        state = State::Scaling;
         const rt::Point dest = centredPosition(targetFactor);
         rt::Tween::to(shared_from_this(), kDuration * (mobile() ? 0.7 : 1),
                       {.values = {{"factor", targetFactor}},
@@ -229,6 +238,14 @@ void PageZoom::reachedTargetPage() {
     }
 }
 
+void PageZoom::dropUnzoomedWindow() {
+    pageRegion.removeFromDisplay();
+    restoreNavigation();
+    if (Manager::getInstance().controller) Manager::getInstance().controller->refresh();
+    currentRegion_.reset();
+    if (auto onKill = std::move(onKill_)) onKill();
+}
+
 void PageZoom::updateZoom(std::optional<double> destX, std::optional<double> destY) {
     try {
         pageRegion.setScaleX(factor);
@@ -236,6 +253,8 @@ void PageZoom::updateZoom(std::optional<double> destX, std::optional<double> des
         const double progress = targetFactor == startFactor ? 1 : (factor - startFactor) / (targetFactor - startFactor);
         if (destX) pageRegion.setX(startPoint.x + (*destX - startPoint.x) * progress);
         if (destY) pageRegion.setY(startPoint.y + (*destY - startPoint.y) * progress);
+        // A window's dark glow grows while it comes forward and fades on the way back.
+        if (dynamic_cast<PageWindow*>(&pageRegion)) pageRegion.glow(kTargetGlow * progress * (mobile() ? 0.7 : 1));
     } catch (const std::exception& e) {
         log("updateZoom", e);
     }
@@ -243,8 +262,8 @@ void PageZoom::updateZoom(std::optional<double> destX, std::optional<double> des
 
 void PageZoom::pageScaled() {
     try {
-        state = "scaled";
-        if (auto page = dynamic_cast<Page*>(&pageRegion)) page->loadHighRes(mobile() ? 0.8 : 0);
+        state = State::Scaled;
+        pageRegion.loadHighRes(mobile() ? 0.8 : 0);
         if (!mobile()) {
             controls.showCloseBtn();
             controls.showZoomSlider(targetFactor, pageRegion.scaleX());
@@ -266,8 +285,8 @@ void PageZoom::pageScaled() {
                     Manager::getInstance().addListener(stage, MouseEvent::MOUSE_UP, [this](rt::Event&) { mobileMouseUp(); });
             }
         } else {
-            panState = "auto";
-            controls.setModeUI("auto");
+            panState = PanState::Auto;
+            showPanMode();
             pressListener_ =
                 pageRegion.addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { mouseDown(); });
         }
@@ -284,9 +303,7 @@ void PageZoom::refreshIdleTimer() {
 }
 
 void PageZoom::rerenderLater() {
-    restart(renderTimer_, kRerenderMs, [this] {
-        if (auto page = dynamic_cast<Page*>(&pageRegion)) page->zoomIn();
-    });
+    restart(renderTimer_, kRerenderMs, [this] { pageRegion.zoomIn(); });
 }
 
 void PageZoom::startGlide() {
@@ -308,10 +325,10 @@ void PageZoom::enterFrame(std::optional<double> forcedDivisor) {
         touchPan(false, divisor);
         return;
     }
-    if (panState != "auto" && panState != "drag") return;
+    if (panState != PanState::Auto && panState != PanState::Drag) return;
     const Frame f = frame();
     const rt::Point pointer = pointerInHost();
-    if (panState == "drag") {
+    if (panState == PanState::Drag) {
         if (disablePanTween) return;
         auto parent = pageRegion.parent();
         if (!parent) return;
@@ -384,7 +401,7 @@ std::optional<double> PageZoom::pivotedPosition(bool horizontal, double scale,
 }
 
 void PageZoom::keepPageSliderFixed() {
-    panState = "stop";
+    panState = PanState::Stop;
     toKeepPageSliderFixed = true;
 }
 
@@ -413,35 +430,51 @@ void PageZoom::mouseMove() {
     if (toKeepPageSliderFixed) return;
     mouseMoved_ = true;
     if (fitsAreaY()) return;
-    panState = "drag";
+    panState = PanState::Drag;
     showPanMode();
 }
 
 void PageZoom::mouseUp() {
     removeStageHandlers();
     if (mouseMoved_)
-        panState = "stop";
+        panState = PanState::Stop;
     else
-        panState = panState == "auto" ? "stop" : "auto";
+        panState = panState == PanState::Auto ? PanState::Stop : PanState::Auto;
     if (toKeepPageSliderFixed) {
         toKeepPageSliderFixed = false;
-        panState = "stop";
+        panState = PanState::Stop;
     }
     showPanMode();
 }
 
-void PageZoom::showPanMode() { controls.setModeUI(panState == "stop" ? "pause" : panState); }
+void PageZoom::showPanMode() {
+    // The icons' frame labels name the modes; a stopped pan shows "pause".
+    switch (panState) {
+        case PanState::Auto:
+            controls.setModeUI("auto");
+            break;
+        case PanState::Drag:
+            controls.setModeUI("drag");
+            break;
+        case PanState::Stop:
+            controls.setModeUI("pause");
+            break;
+        case PanState::None:
+            break;
+    }
+}
 
 // --- scale changes
 
 void PageZoom::updateZoomFactor(const FactorRequest& request) {
-    if (state != "scaled") return;  // the zoom-in or close animation owns the scale
+    if (state != State::Scaled) return;  // the zoom-in or close animation owns the scale
     pageRegion.unsmoothenHighRes();
     refreshIdleTimer();
     double scale = request.increment ? *request.increment * factor : request.factor.value_or(factor);
     if (mobile()) {
         if (scale > factor) scale = std::min(scale, initFactor * 3 * 1.5);
-        if (scale < factor) scale = std::max(scale, initFactor * 1.1 * 1.5);
+        // A pinch-in never enlarges: the floor only holds while it lies below the current scale.
+        if (scale < factor) scale = std::max(scale, std::min(factor, initFactor * 1.1 * 1.5));
     }
     startFactor = factor;
     targetFactor = factor = scale;
@@ -463,7 +496,7 @@ void PageZoom::updateZoomFactor(const FactorRequest& request) {
 // --- closing
 
 void PageZoom::forceZoomClose() {
-    if (state == "scaled") closeZoom();
+    if (state == State::Scaled) closeZoom();
 }
 
 void PageZoom::closeZoom() {
@@ -477,7 +510,7 @@ void PageZoom::closeZoom() {
         } catch (...) {
         }
     }
-    state = "closing";
+    state = State::Closing;
     startFactor = initFactor;
     startPoint = initPoint;
     const rt::Point dest{pageRegion.x(), pageRegion.y()};
@@ -506,9 +539,14 @@ void PageZoom::pageDescaled() {
     }
     region->hideHighRes();
     quietly([](ContentRenderer& r) { r.exitZoomMode(); });
-    restart(renderTimer_, kDerenderMs, [this] {
-        if (auto page = dynamic_cast<Page*>(&pageRegion)) page->zoomOut();
+    // A window off its page has no other owner: the de-render keeps it until it has run, and
+    // then lets go, so that the window does not hold itself.
+    auto keep = std::make_shared<std::shared_ptr<PageCore>>(region);
+    restart(renderTimer_, kDerenderMs, [this, keep] {
+        pageRegion.zoomOut();
+        keep->reset();
     });
+    if (dynamic_cast<PageWindow*>(&pageRegion)) region->removeFromDisplay();
     // Cleared first, so that a zoom started from onKill is not forgotten.
     currentRegion_.reset();
     if (auto onKill = std::move(onKill_)) onKill();
@@ -539,7 +577,7 @@ void PageZoom::removeHandlers() {
     for (rt::ListenerId& id : touchListeners_) removeEngineListener(id);
     pageRegion.removeEventListener(std::exchange(pressListener_, 0));
     removeStageHandlers();
-    panState.clear();
+    panState = PanState::None;
 }
 
 // --- size changes

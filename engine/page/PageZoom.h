@@ -47,11 +47,16 @@ public:
         double x = 0, y = 0, w = 0, h = 0;
     };
 
+    enum class State { None, Scaling, Scaled, Closing };
+    enum class PanState { None, Auto, Stop, Drag };
+
     static constexpr double kDuration = 0.6;  // seconds of the zoom-in and of the close
     static constexpr double kIdleMs = 1000;
     static constexpr double kRerenderMs = 700;
     static constexpr double kDerenderMs = 600;
     static constexpr double kDoublePressMs = 250;
+    // The glow of a fully zoomed page window.
+    static constexpr double kTargetGlow = 60;
 
     explicit PageZoom(PageCore& region);
     ~PageZoom() override;
@@ -84,10 +89,10 @@ public:
     double targetFactor = 0;
     double startFactor = 0;
     double initFactor = 0;
-    // Empty, then "scaling", "scaled", "closing" (kept after the region is back).
-    std::string state;
-    // "", then "auto", "stop" or "drag" while zoomed on desktop.
-    std::string panState;
+    // Closing is kept after the region is back.
+    State state = State::None;
+    // Auto, Stop or Drag while zoomed on desktop.
+    PanState panState = PanState::None;
     bool toKeepPageSliderFixed = false;
     // The slider head is held: the pan follows at once.
     bool disablePanTween = false;
@@ -103,6 +108,8 @@ private:
     };
 
     void reachedTargetPage();
+    // A window already at its target scale goes at once, without a zoom.
+    void dropUnzoomedWindow();
     void updateZoom(std::optional<double> destX, std::optional<double> destY);
     void pageScaled();
     void startGlide();

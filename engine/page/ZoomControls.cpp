@@ -10,6 +10,7 @@
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/input/MouseEvent.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/animation/Tween.h"
 #include "runtime/text/TextField.h"
@@ -24,6 +25,24 @@ const rt::Easing kInOut(rt::Easing::Family::Cubic, rt::Easing::Mode::InOut);
 void placeAbove(rt::DisplayObject& control, double x, double top) {
     control.setX(std::round(x));
     control.setY(std::round(top - control.height()));
+}
+
+// A close button drawn here, for hosts and libraries that give none: a zoom that cannot be closed
+// would hold the engine for good.
+std::shared_ptr<rt::DisplayObject> plainCloseButton() {
+    auto button = std::make_shared<rt::Sprite>();
+    button->setName("plainCloseBtn");
+    rt::Graphics& g = button->graphics();
+    g.beginFill(0x333333, 0.9);
+    g.drawCircle(22, 22, 18);
+    g.endFill();
+    g.lineStyle(3, 0xFFFFFF);
+    g.moveTo(15, 15);
+    g.lineTo(29, 29);
+    g.moveTo(29, 15);
+    g.lineTo(15, 29);
+    button->setButtonMode(true);
+    return button;
 }
 
 }  // namespace
@@ -75,7 +94,10 @@ void ZoomControls::showCloseBtn() {
     if (closeBG) host->addChild(closeBG);
     closeBtn = Manager::getInstance().param("zoomCloseBtn").displayObject();
     if (!closeBtn) closeBtn = Manager::getInstance().newInstance("ZoomCloseBtn");
-    if (!closeBtn) throw std::runtime_error("no class ZoomCloseBtn");
+    if (!closeBtn) {
+        Manager::getInstance().log("no class ZoomCloseBtn: the zoom shows a plain close button");
+        closeBtn = plainCloseButton();
+    }
     host->addChild(closeBtn);
     const double cx = centreX(), top = stageTop();
     for (const auto& control : {closeBG, closeBtn}) {

@@ -33,7 +33,7 @@ public:
     ZoomControls(const ZoomControls&) = delete;
     ZoomControls& operator=(const ZoomControls&) = delete;
 
-    // Throws std::runtime_error when no close button can be had.
+    // Without a button from the host or the library, a plain one.
     void showCloseBtn();
     // The slider runs from 0.7 to 1.7 times `targetFactor`; the head shows `scale`.
     void showZoomSlider(double targetFactor, double scale);

@@ -42,7 +42,7 @@ protected:
     void zoomIn(const rt::Value& ob) {
         ASSERT_FALSE(root->zoom(3, ob).isNullish());
         advance(700);
-        ASSERT_EQ("scaled", page->pz->state);
+        ASSERT_EQ(PageZoom::State::Scaled, page->pz->state);
     }
     // The zoom events and re-renders in the journal from `from` on.
     std::vector<std::string> zoomEntries(size_t from) const {
@@ -157,7 +157,7 @@ TEST_F(PageZoomTest, EventsComeInOrderAndTheEngineIsHeldUntilTheClose) {
     EXPECT_NEAR(100, page->x(), 1e-9);
     EXPECT_NEAR(50, page->y(), 1e-9);
     EXPECT_NEAR(0.5, page->scaleX(), 1e-9);
-    EXPECT_EQ("closing", page->pz->state);
+    EXPECT_EQ(PageZoom::State::Closing, page->pz->state);
     EXPECT_EQ(nullptr, PageZoom::currentRegion());
     advance(600);
     EXPECT_EQ((std::vector<std::string>{"ZOOMED", "zoomIn 3", "ZOOM_COMPLETE", "zoomOut 3"}), zoomEntries(from));
@@ -186,7 +186,7 @@ TEST_F(PageZoomTest, APageNotOnScreenIsBroughtThereFirst) {
     transition().arrive(3);
     advance(700);
     EXPECT_TRUE(has("ZOOMED"));
-    EXPECT_EQ("scaled", page->pz->state);
+    EXPECT_EQ(PageZoom::State::Scaled, page->pz->state);
     EXPECT_EQ(1, std::count(journal->begin() + static_cast<long>(from), journal->end(), "ZOOMED"));
 }
 
@@ -244,7 +244,7 @@ TEST_F(PageZoomTest, GesturesChangeTheScaleOfTheRunningZoom) {
     EXPECT_EQ(nullptr, PageZoom::currentRegion());
     root->gestureZoom(3, rt::ValueObject{{"increment", 1.5}});  // no zoom yet: zooms page 3
     advance(700);
-    ASSERT_EQ("scaled", page->pz->state);
+    ASSERT_EQ(PageZoom::State::Scaled, page->pz->state);
     EXPECT_NEAR(0.6, page->scaleX(), 1e-9);
     root->gestureZoom(std::nullopt, rt::ValueObject{{"increment", 1.5}});
     EXPECT_NEAR(0.9, page->scaleX(), 1e-9);
@@ -259,17 +259,17 @@ TEST_F(PageZoomTest, GesturesChangeTheScaleOfTheRunningZoom) {
 
 TEST_F(PageZoomTest, ClicksToggleAutoPanAndADoubleClickCloses) {
     zoomIn(factor(2));
-    EXPECT_EQ("auto", page->pz->panState);
+    EXPECT_EQ(PageZoom::PanState::Auto, page->pz->panState);
     input->click(500, 350);
-    EXPECT_EQ("stop", page->pz->panState);
+    EXPECT_EQ(PageZoom::PanState::Stop, page->pz->panState);
     advance(300);
     input->click(500, 350);
-    EXPECT_EQ("auto", page->pz->panState);
+    EXPECT_EQ(PageZoom::PanState::Auto, page->pz->panState);
     advance(300);
     input->click(500, 350);
     advance(100);
     input->press(500, 350);
-    EXPECT_EQ("closing", page->pz->state);
+    EXPECT_EQ(PageZoom::State::Closing, page->pz->state);
     input->release(500, 350);
     advance(700);
     EXPECT_TRUE(has("ZOOM_COMPLETE"));
@@ -279,8 +279,9 @@ TEST_F(PageZoomTest, DraggingFollowsThePointerOnlyWhenTheRegionDoesNotFitVertica
     struct Case {
         double factor;
         bool keepFixed;
-        const char* duringMove;
-    } cases[] = {{2, false, "drag"}, {0.8, false, "auto"}, {2, true, "stop"}};
+        PageZoom::PanState duringMove;
+    } cases[] = {{2, false, PageZoom::PanState::Drag}, {0.8, false, PageZoom::PanState::Auto},
+                 {2, true, PageZoom::PanState::Stop}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.factor) + (c.keepFixed ? " kept fixed" : ""));
         zoomIn(factor(c.factor));
@@ -292,11 +293,11 @@ TEST_F(PageZoomTest, DraggingFollowsThePointerOnlyWhenTheRegionDoesNotFitVertica
         input->move(400, 300);
         advance(100);
         EXPECT_EQ(c.duringMove, page->pz->panState);
-        if (std::string(c.duringMove) == "drag") {
+        if (c.duringMove == PageZoom::PanState::Drag) {
             EXPECT_NEAR(x - 100, page->x(), 1e-9);
         }
         input->release(400, 300);
-        EXPECT_EQ("stop", page->pz->panState);
+        EXPECT_EQ(PageZoom::PanState::Stop, page->pz->panState);
         EXPECT_FALSE(page->pz->toKeepPageSliderFixed);
         advance(300);
         root->closeZoom();
@@ -321,14 +322,14 @@ TEST_F(PageZoomTouchTest, PinchesStopAtTheLimitsOfTheStartScale) {
     } cases[] = {
         {1, 10, 2.25},      // 4.5 x the start scale 0.5
         {1, 0.01, 0.825},   // 1.65 x the start scale
-        {0.7, 0.9, 0.825},  // raised even above the current scale
+        {0.7, 0.9, 0.7},    // a pinch-in below the floor keeps the current scale: it never enlarges
         {1, 1.5, 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.zoomTo) + " by " + std::to_string(c.by));
         ASSERT_FALSE(root->zoom(3, factor(c.zoomTo)).isNullish());
         advance(500);
-        ASSERT_EQ("scaled", page->pz->state);
+        ASSERT_EQ(PageZoom::State::Scaled, page->pz->state);
         root->gestureZoom(std::nullopt, increment(c.by));
         EXPECT_NEAR(c.expected, page->scaleX(), 1e-9);
         root->closeZoom();

@@ -6,6 +6,7 @@
 
 #include "engine/page/PageZoom.h"
 #include "runtime/input/InputInjector.h"
+#include "runtime/input/MouseEvent.h"
 #include "runtime/text/TextField.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -36,7 +37,7 @@ protected:
     void zoomIn(double factor) {
         ASSERT_FALSE(root->zoom(3, rt::ValueObject{{"factor", factor}}).isNullish());
         rt::Scheduler::instance().advance(1300);  // zoom-in and the controls' slide
-        ASSERT_EQ("scaled", page->pz->state);
+        ASSERT_EQ(PageZoom::State::Scaled, page->pz->state);
     }
     void advance(double ms) { rt::Scheduler::instance().advance(ms); }
     ZoomControls& controls() { return page->pz->controls; }
@@ -152,18 +153,23 @@ TEST_F(ZoomControlsTest, TheCloseButtonClosesTheZoom) {
     zoomIn(2);
     const rt::Point centre = centreOf(*controls().closeBtn);
     input->click(centre.x, centre.y);
-    EXPECT_EQ("closing", page->pz->state);
+    EXPECT_EQ(PageZoom::State::Closing, page->pz->state);
     advance(700);
     EXPECT_EQ("ZOOM_COMPLETE", journal->back());
 }
 
-TEST_F(ZoomControlsTest, WithoutACloseButtonTheZoomedStepFails) {
+TEST_F(ZoomControlsTest, WithoutACloseButtonClassAPlainButtonStillClosesTheZoom) {
     start(R"(<module version="1"><symbol name="PageBG"><shape><rect width="10" height="10"/></shape></symbol></module>)");
     root->zoom(3, rt::ValueObject{{"factor", 2}});
     advance(1300);
-    EXPECT_TRUE(logged("PageZoom pageScaled err: "));
-    EXPECT_EQ(nullptr, controls().zoomSlider);
-    EXPECT_EQ(std::count(journal->begin(), journal->end(), "ZOOMED"), 0);
+    EXPECT_FALSE(logged("PageZoom pageScaled err: "));
+    EXPECT_TRUE(logged("no class ZoomCloseBtn"));
+    ASSERT_TRUE(controls().closeBtn);
+    EXPECT_EQ(1, std::count(journal->begin(), journal->end(), "ZOOMED"));
+    controls().closeBtn->dispatchEvent(rt::MouseEvent(rt::MouseEvent::CLICK));
+    advance(700);
+    EXPECT_EQ(nullptr, PageZoom::currentRegion());
+    EXPECT_FALSE(root->getParamVar("busy").toBoolean()) << "the engine is free again";
 }
 
 TEST_F(ZoomControlsTest, TheHostsCloseButtonWinsAndMissingArtIsLeftOut) {
