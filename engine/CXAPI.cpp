@@ -72,7 +72,7 @@ rt::Value CXAPI::zoom(int pageNo, const rt::Value& ob) {
         if (!window.isNullish()) {
             auto page = Page::getPage(pageNo);
             if (!page) throw std::out_of_range("no page " + std::to_string(pageNo));
-            if (page->state != "loaded") return -1;
+            if (page->state != PageCore::LoadState::Loaded) return -1;
             region = PageWindow::make(pageNo,
                                       {window.get("x").toNumber(), window.get("y").toNumber(),
                                        window.get("width").toNumber(), window.get("height").toNumber()},

@@ -77,6 +77,8 @@ std::shared_ptr<rt::DisplayObject> PageInteraction::getTLFImage(const std::share
     return getTLFText(txtField, rtl);
 }
 
+void PageInteraction::end() { Audio::releaseShared(); }
+
 void PageInteraction::start() {
     visuals = std::make_shared<Visuals>(page.lock());
     buildItems();

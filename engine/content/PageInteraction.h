@@ -44,7 +44,8 @@ public:
     std::shared_ptr<rt::DisplayObject> getTLFImage(const std::shared_ptr<rt::TextField>& txtField, bool rtl) override;
     void enterBitmapDrawMode() override {}
     void exitBitmapDrawMode() override {}
-    void end() override {}
+    // The shared sound player goes with the pages.
+    void end() override;
 
     // --- PageRenderer
     // Builds the items; shows the bubbles 1000 ms later unless show() comes first.

@@ -246,6 +246,12 @@ void Audio::stopCurrentAudio() {
     fading_ = false;
 }
 
+void Audio::releaseShared() {
+    stopCurrentAudio();
+    seekBar_.reset();
+    player_.reset();
+}
+
 void Audio::updateSize() {
     if (bubbleBtn && bubbleBtn->visible()) showAtOwnSize(*bubbleBtn, External::mg->root().get());
 }

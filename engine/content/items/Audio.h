@@ -44,6 +44,8 @@ public:
 
     // Stops the sound and clears the current box at once.
     static void stopCurrentAudio();
+    // At the engine's disposal: the shared player and seek bar go.
+    static void releaseShared();
     // The shared player, made on first use.
     static const std::shared_ptr<zentrik::Audio>& player();
     static const std::shared_ptr<AudioController>& seekBar() { return seekBar_; }

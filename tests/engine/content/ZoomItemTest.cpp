@@ -129,11 +129,11 @@ TEST_F(ZoomItemTest, TheApiZoomsAWindowOnlyOfALoadedPageAndRefusesOneOffThePage)
 
     writeFile(book.file("data/N/p005.png"), rt::test::encodePng(60, 80, [](int, int) { return 0xFF336699u; }, false));
     auto page = show(4);
-    for (int i = 0; i < 1000 && page->state != "loaded"; ++i) {
+    for (int i = 0; i < 1000 && page->state != PageCore::LoadState::Loaded; ++i) {
         rt::Scheduler::instance().waitForWork(5);
         advance(5);
     }
-    ASSERT_EQ("loaded", page->state);
+    ASSERT_EQ(PageCore::LoadState::Loaded, page->state);
     rt::Value outside = rt::ValueObject{
         {"window", rt::ValueObject{{"x", 700}, {"y", 10}, {"width", 100}, {"height", 50}}}, {"factor", 2}};
     EXPECT_TRUE(root->zoom(4, outside).isNullish());
