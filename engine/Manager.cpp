@@ -13,7 +13,6 @@
 #include "engine/GUI.h"
 #include "engine/Params.h"
 #include "engine/content/ContentRenderer.h"
-#include "engine/content/PageInteraction.h"
 #include "library/Func.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "runtime/input/MouseEvent.h"
@@ -314,9 +313,9 @@ void Manager::firstStartSetUp() {
 void Manager::takeRenderer() {
     auto renderer = std::dynamic_pointer_cast<ContentRenderer>(options.get("contentRenderer").displayObject());
     if (!renderer) {
-        auto builtIn = std::make_shared<PageInteraction>();
-        options.set("contentRenderer", rt::Value(std::static_pointer_cast<rt::DisplayObject>(builtIn)));
-        renderer = builtIn;
+        auto builtIn = ContentRenderer::makeBuiltIn();
+        options.set("contentRenderer", rt::Value(builtIn));
+        renderer = std::dynamic_pointer_cast<ContentRenderer>(builtIn);
     }
     parameters().contentRenderer = renderer;
     renderer->init(*this);

@@ -23,6 +23,10 @@ class ContentRenderer {
 public:
     virtual ~ContentRenderer() = default;
 
+    // The engine's own renderer (PageInteraction), for a host that gives none: a display object
+    // that implements this interface.
+    static std::shared_ptr<rt::DisplayObject> makeBuiltIn();
+
     // Once, at the first start, before any page.
     virtual void init(Manager& mg) = 0;
     // The renderer object of page `id`, made from its content/display/page element `ob`; the page

@@ -29,7 +29,7 @@ void fade(const std::shared_ptr<rt::DisplayObject>& object, double alpha, double
 
 }  // namespace
 
-Audio::Audio(PageInteraction& pi) : Bubble(pi, "AudioBox") {}
+Audio::Audio(const ItemContext& context) : Bubble(context, "AudioBox") {}
 
 Audio::~Audio() = default;
 

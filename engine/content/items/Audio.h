@@ -30,7 +30,7 @@ public:
     static constexpr double kButtonsDelaySeconds = 0.3;
     static constexpr double kFadeOutSeconds = 0.5;
 
-    explicit Audio(PageInteraction& pi);
+    explicit Audio(const ItemContext& context);
     ~Audio() override;
 
     void create(pugi::xml_node xml) override;

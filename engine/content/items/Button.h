@@ -10,7 +10,7 @@ namespace engine {
 // address `target` (action "external", http and https only, through the device).
 class Button : public Asset {
 public:
-    explicit Button(PageInteraction& pi) : Asset(pi, "BtnBox") {}
+    explicit Button(const ItemContext& context) : Asset(context, "BtnBox") {}
 
     void create(pugi::xml_node xml) override;
     void clicked();

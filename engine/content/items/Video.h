@@ -28,7 +28,7 @@ public:
     static constexpr double kCheckMs = 300;
     static constexpr int kMaxChecks = 20;
 
-    explicit Video(PageInteraction& pi) : Asset(pi, "VideoBox") {}
+    explicit Video(const ItemContext& context) : Asset(context, "VideoBox") {}
     ~Video() override;
 
     void create(pugi::xml_node xml) override;

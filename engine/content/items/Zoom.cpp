@@ -6,7 +6,6 @@
 #include "engine/CXAPI.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
-#include "engine/content/PageInteraction.h"
 #include "engine/content/utils/Visuals.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageWindow.h"

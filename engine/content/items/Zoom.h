@@ -17,7 +17,7 @@ public:
     // The click lets the bubbles start shrinking before the zoom starts.
     static constexpr double kZoomDelayMs = 0.5;
 
-    explicit Zoom(PageInteraction& pi) : Bubble(pi, "ZoomBox") {}
+    explicit Zoom(const ItemContext& context) : Bubble(context, "ZoomBox") {}
 
     void create(pugi::xml_node xml) override;
     void stopInteraction() override;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/PageInteraction.h"
+#include "engine/content/items/PageInteraction.h"
 #include "engine/content/items/Audio.h"
 #include "engine/page/PageZoom.h"
 #include "runtime/animation/Tween.h"

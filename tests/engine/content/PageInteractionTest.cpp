@@ -1,4 +1,4 @@
-#include "engine/content/PageInteraction.h"
+#include "engine/content/items/PageInteraction.h"
 
 #include <gtest/gtest.h>
 

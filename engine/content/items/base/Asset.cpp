@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/Manager.h"
-#include "engine/content/PageInteraction.h"
 #include "library/Func.h"
 #include "runtime/animation/Tween.h"
 #include "runtime/display/DisplayObjectContainer.h"
@@ -14,11 +13,8 @@
 
 namespace engine {
 
-Asset::Asset(PageInteraction& pi, std::string_view className)
-    : mc(std::make_shared<rt::Sprite>()),
-      id(pi.id),
-      pi_(std::static_pointer_cast<PageInteraction>(pi.sharedObject())),
-      visuals_(pi.visuals) {
+Asset::Asset(const ItemContext& context, std::string_view className)
+    : mc(std::make_shared<rt::Sprite>()), id(context.id), visuals_(context.visuals) {
     auto instance = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(
         Manager::getInstance().newInstance(className));
     if (!instance) throw std::runtime_error("no library class " + std::string(className));

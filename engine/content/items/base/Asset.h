@@ -13,15 +13,20 @@
 
 namespace engine {
 
-class PageInteraction;
 class Visuals;
+
+// What an item knows of the page it is built for.
+struct ItemContext {
+    int id;                            // the page number
+    std::shared_ptr<Visuals> visuals;  // the page's bubble queue
+};
 
 // The base of every built-in page item: a container that takes the children of a library clip
 // into `mc` (each reachable by its name) and is placed on its page by its element's `region`.
 class Asset : public rt::Sprite {
 public:
     // Throws std::runtime_error when the library has no class `className`.
-    Asset(PageInteraction& pi, std::string_view className);
+    Asset(const ItemContext& context, std::string_view className);
     ~Asset() override;
 
     // Puts the clip's children on the item and builds it from `xml` (a child of the page element).
@@ -64,7 +69,6 @@ protected:
     // A call that runs only while the item is alive.
     std::function<void()> whileAlive(std::function<void(Asset&)> call);
 
-    std::weak_ptr<PageInteraction> pi_;
     std::shared_ptr<Visuals> visuals_;
     double regionWidth_ = 0, regionHeight_ = 0;
 

@@ -13,7 +13,7 @@ public:
     static constexpr double kSeconds = 0.5;
     static constexpr double kSmallScale = 0.1;
 
-    Bubble(PageInteraction& pi, std::string_view className) : Asset(pi, className) {}
+    Bubble(const ItemContext& context, std::string_view className) : Asset(context, className) {}
 
     // Grows in from scale 0.1 to the scale that shows it at its own size on screen; nothing when
     // the button is not on the stage.

@@ -9,11 +9,11 @@
 
 #include "engine/content/ContentRenderer.h"
 #include "engine/content/PageRenderer.h"
+#include "engine/content/items/base/Asset.h"
 #include "library/Zentrik/Utils/TimeOut.h"
 
 namespace engine {
 
-class Asset;
 class Visuals;
 
 // The engine's own page-content renderer, used when the host gives none: for each page with a
@@ -88,7 +88,7 @@ template <class Item>
 inline void PageInteraction::buildKind(const char* kind, bool queued) {
     try {
         for (pugi::xml_node child : ob.children(kind)) {
-            auto item = std::make_shared<Item>(*this);
+            auto item = std::make_shared<Item>(ItemContext{id, visuals});
             item->build(child);
             addItem(item, queued);
         }

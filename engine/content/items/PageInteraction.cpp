@@ -1,4 +1,4 @@
-#include "engine/content/PageInteraction.h"
+#include "engine/content/items/PageInteraction.h"
 
 #include <exception>
 
@@ -12,6 +12,8 @@
 #include "runtime/text/TextField.h"
 
 namespace engine {
+
+std::shared_ptr<rt::DisplayObject> ContentRenderer::makeBuiltIn() { return std::make_shared<PageInteraction>(); }
 
 PageInteraction::PageInteraction() = default;
 
