@@ -189,6 +189,8 @@ void Controller::cancelPageLoads(const std::vector<int>& shown) const {
                 if (loader) keepList.push_back(loader);
     if (Page::pageLoader) Page::pageLoader->clear(keepList);
     if (Page::highPageLoader) Page::highPageLoader->clear(keepList);
+    for (const auto& page : Page::pages())
+        if (page) page->forgetCancelledLoads();
 }
 
 void Controller::updateInteractionStack(const std::vector<int>& shown) {

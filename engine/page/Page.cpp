@@ -261,6 +261,10 @@ void Page::showHighResIfAppropriate() {
         loadHighRes();
 }
 
+void Page::forgetCancelledLoads() {
+    if (!isWaiting(normalLoader_, pageLoader) && !highResPending()) dropPreloader();
+}
+
 void Page::releasePixels() {
     cancelDelayedLoad();
     for (auto [loader, queue] : {std::pair{normalLoader_, pageLoader}, std::pair{highLoader_, highPageLoader}}) {

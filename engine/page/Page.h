@@ -115,6 +115,9 @@ public:
     void clearVariables();
     // Also cancels the page's queued loads.
     void releasePixels() override;
+    // After the queues dropped loads: a page none of whose loads still waits or runs shows no
+    // preloader (a dropped load reports nothing that would take it off).
+    void forgetCancelledLoads();
     // The loaders of the latest normal and high-res file loads (currentLoader is the later one).
     const std::shared_ptr<zentrik::DynamicLoader>& normalLoader() const { return normalLoader_; }
     const std::shared_ptr<zentrik::DynamicLoader>& highLoader() const { return highLoader_; }

@@ -67,6 +67,9 @@ protected:
 // Pages 4 and 7 have a normal and a later high-res load: both stay.
 TEST_F(ControllerTest, ANewSpreadKeepsTheLoadsOfItsPagesAndOneNeighbourEachSide) {
     start();
+    mg().addClassAsset(Page::PRELOADER_NORMAL, rt::Value(rt::ValueFunction([](const rt::ValueArray&) {
+                           return rt::Value(std::static_pointer_cast<rt::DisplayObject>(std::make_shared<rt::Sprite>()));
+                       })));
     makePages(0, 12);
     for (int no : {0, 3, 4, 7, 9}) root->getPage(no)->loadHighRes(0.0);
     rt::Scheduler::instance().runPending();
@@ -81,6 +84,17 @@ TEST_F(ControllerTest, ANewSpreadKeepsTheLoadsOfItsPagesAndOneNeighbourEachSide)
     EXPECT_EQ(5, root->currentPage());
     EXPECT_EQ(withRunning({4, 5, 6, 7}, runningNormal, false), queued(Page::pageLoader, false));
     EXPECT_EQ(withRunning({4, 7}, runningHigh, true), queued(Page::highPageLoader, true));
+
+    // A page whose loads were all dropped shows no preloader.
+    const std::set<int> normal = queued(Page::pageLoader, false), high = queued(Page::highPageLoader, true);
+    int dropped = 0;
+    for (int no = 0; no <= 12; ++no) {
+        if (normal.contains(no) || high.contains(no)) continue;
+        ++dropped;
+        const auto page = Page::pages().at(size_t(no));
+        EXPECT_TRUE(page->preloader && !page->preloader->parent()) << "page " << no << " still shows its preloader";
+    }
+    EXPECT_EQ(dropped, 7);
 }
 
 TEST_F(ControllerTest, PageZeroKeepsItselfAndPageOne) {
