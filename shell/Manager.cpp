@@ -220,6 +220,13 @@ rt::ListenerId Manager::addListener(const std::shared_ptr<rt::EventDispatcher>& 
     return id;
 }
 
+void Manager::removeListener(rt::ListenerId id) {
+    auto entry = std::find_if(listeners.begin(), listeners.end(), [id](const ListenerEntry& e) { return e.id == id; });
+    if (entry == listeners.end()) return;
+    if (auto dispatcher = entry->dispatcher.lock()) dispatcher->removeEventListener(id);
+    listeners.erase(entry);
+}
+
 void Manager::removeListeners() {
     for (const ListenerEntry& entry : listeners)
         if (auto dispatcher = entry.dispatcher.lock()) dispatcher->removeEventListener(entry.id);

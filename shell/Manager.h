@@ -111,6 +111,8 @@ public:
     // Adds the listener and records it in `listeners`.
     rt::ListenerId addListener(const std::shared_ptr<rt::EventDispatcher>& dispatcher, std::string type,
                                rt::EventDispatcher::Listener listener);
+    // Removes one recorded listener and its entry; nothing for an id that is not recorded.
+    void removeListener(rt::ListenerId id);
     // Removes every recorded listener.
     void removeListeners();
 

@@ -46,8 +46,8 @@ Dialog::~Dialog() {
     if (entrance_) entrance_->kill();
 }
 
-std::shared_ptr<rt::Stage> Dialog::stage() const {
-    if (auto on = rt::DisplayObject::stage()) return on;
+std::shared_ptr<rt::Stage> Dialog::targetStage() const {
+    if (auto on = DisplayObject::stage()) return on;
     if (auto held = stage_.lock()) return held;
     auto root = mg.root.lock();
     return root ? root->stage() : nullptr;
@@ -107,10 +107,10 @@ double Dialog::getContentHeight() const {
 
 void Dialog::setMarginTop(double y) { container_->setY(y); }
 
-bool Dialog::shown() const { return rt::DisplayObject::stage() != nullptr; }
+bool Dialog::shown() const { return DisplayObject::stage() != nullptr; }
 
 void Dialog::showDialog() {
-    auto on = stage();
+    auto on = targetStage();
     if (!on || state_ == State::Entering || state_ == State::Open) return;
     stage_ = on;
     mg.rootFunc("disableStageMouseInteraction");
@@ -186,7 +186,7 @@ void Dialog::dropSnapshot() {
 void Dialog::endEntrance() {
     entrance_.reset();
     dropSnapshot();
-    auto on = stage();
+    auto on = targetStage();
     if (!on) return;
     state_ = State::Open;
     on->addChild(sharedObject());
@@ -211,7 +211,7 @@ void Dialog::hideDialog() {
 }
 
 void Dialog::updateSize() {
-    auto on = rt::DisplayObject::stage();
+    auto on = DisplayObject::stage();
     if (!parent() || !bg || !on) return;
     setX(centred(on->stageWidth(), bg->width()));
     setY(centred(on->stageHeight(), bg->height()));

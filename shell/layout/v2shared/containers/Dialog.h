@@ -89,7 +89,8 @@ protected:
     const std::shared_ptr<rt::DisplayObject>& content() const { return content_; }
 
 private:
-    std::shared_ptr<rt::Stage> stage() const;
+    // The stage the dialog shows on: its own, else the root's.
+    std::shared_ptr<rt::Stage> targetStage() const;
     void putVeil(rt::Stage& stage);
     void removeVeil();
     void startEntrance(rt::Stage& stage);
