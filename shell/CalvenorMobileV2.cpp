@@ -36,6 +36,21 @@ std::shared_ptr<CalvenorMobileV2> CalvenorMobileV2::create(const std::shared_ptr
 void CalvenorMobileV2::defineRootFunctions() {
     Manager* mg = mg_;
     std::weak_ptr<Screen> weakUi = ui;
+    // The screen's own services: the wait box, message prompts and the reader's stage input.
+    auto onScreen = [weakUi](void (Screen::*call)()) {
+        return rt::ValueFunction([weakUi, call](const rt::ValueArray&) {
+            if (auto screen = weakUi.lock()) (screen.get()->*call)();
+            return rt::Value();
+        });
+    };
+    setField("wait", onScreen(&Screen::wait));
+    setField("hideWait", onScreen(&Screen::hideWait));
+    setField("dialog", rt::ValueFunction([weakUi](const rt::ValueArray& args) {
+                 auto screen = weakUi.lock();
+                 return screen ? rt::Value(screen->dialog(arg(args, 0), arg(args, 1))) : rt::Value();
+             }));
+    setField("enableStageMouseInteraction", onScreen(&Screen::enableStageMouseInteraction));
+    setField("disableStageMouseInteraction", onScreen(&Screen::disableStageMouseInteraction));
     setField("nativeMsg", rt::ValueFunction([](const rt::ValueArray& args) {
                  rt::Device::instance().share(rt::ShareRequest{.text = arg(args, 0).toString()});
                  return rt::Value();

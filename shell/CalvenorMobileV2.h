@@ -20,7 +20,8 @@ class Screen;
 // and the host options to the shell Manager, whose start-up chain begins 100 ms later.
 //
 // Its root functions are function-valued fields, looked up by name by their callers
-// (Manager::rootFunc, the engine's "rootFunc" hook, extras apps): "toast", "nativeMsg", "getText"
+// (Manager::rootFunc, the engine's "rootFunc" hook, extras apps): "wait", "hideWait", "dialog",
+// "enableStageMouseInteraction", "disableStageMouseInteraction", "toast", "nativeMsg", "getText"
 // and "getParam". Those of screen parts that are not built yet are absent, and a call of them
 // yields nothing.
 class CalvenorMobileV2 : public rt::Sprite {

@@ -6,7 +6,7 @@
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/text/TextField.h"
 #include "shell/Manager.h"
-#include "shell/layout/v2mobile/UI.h"
+#include "shell/Screen.h"
 
 namespace shell {
 
@@ -25,7 +25,7 @@ void InterfaceText::applyFont(rt::TextFormat& format, double arabicGrowth) {
 std::shared_ptr<rt::DisplayObject> InterfaceText::render(const std::shared_ptr<rt::TextField>& field) {
     Manager& mg = Manager::getInstance();
     std::shared_ptr<rt::DisplayObject> drawn;
-    if (mg.cx) drawn = mg.cx->getTLFImage(field, mg.ui && mg.ui->rtl);
+    if (mg.cx) drawn = mg.cx->getTLFImage(field, mg.ui && mg.ui->isRtl());
     if (!drawn) return field;
     drawn->setX(field->x());
     drawn->setY(field->y());

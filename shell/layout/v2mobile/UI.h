@@ -3,11 +3,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/Zentrik/Utils/TimeOut.h"
 #include "runtime/events/EventDispatcher.h"
 #include "runtime/values/Value.h"
+#include "library/Zentrik/UI/Slider.h"
 #include "shell/Screen.h"
+#include "shell/layout/v2mobile/RowLayout.h"
+#include "shell/utils/FrozenBar.h"
 
 namespace rt {
 class DisplayObject;
@@ -17,24 +22,23 @@ class DisplayObjectContainer;
 namespace shell {
 
 class Manager;
+class MobileManager;
 class TextManager;
 
-// The reader's screen controller. So far it holds what the start-up chain needs: the splash, the
-// fonts, the content check, the engine container and the engine's start, the background row and
-// the book's layout on every stage resize. The screen's bars, strips, panels and dialogs come with
-// the reading tools.
+// The reader's screen controller: it starts the engine in the book rectangle, builds the screen around
+// it (the background row, the page slider row, the book) and lays it out on every stage resize, follows
+// the engine's events (the slider and the resume point follow the page, stage input is off while pages
+// move), handles the arrow keys and the stage events of outside panels, and offers the wait box and
+// message prompts to the root functions. The reading tools (bars, strips, panels) join it as they come.
 class UI : public Screen {
 public:
-    // A placement record of one screen row.
-    struct Placement {
-        std::string pos;  // "top", "left", "bottom", "right" or "full"
-        bool floating = false;
-        bool visible = false;
-        std::string padding;
-    };
-    struct Area {
-        double top = 0, bottom = 0, left = 0, right = 0;
-    };
+    using Placement = RowLayout::Placement;
+    using Area = RowLayout::Area;
+
+    // The bars come back this long after a page move has ended.
+    static constexpr double kDeoptimizeDelayMs = 600;
+    // wait(func) calls func this long after the wait box shows.
+    static constexpr double kWaitDelayMs = 300;
 
     UI();
     ~UI() override;
@@ -51,26 +55,62 @@ public:
     void startCX(std::function<void()> callback) override;
     // Starts the engine again with fresh options; `callback` runs at its "READY".
     void restartCX(std::function<void()> callback) override;
+    // Start-up step 18: the rows, the engine's events and keys, the first layout and page selection.
     void build() override;
+    // A restart's step 18: the slider for the new page count, the page selection, a layout pass.
     void rebuild() override;
-    // Lays the screen out for the stage (or `stageWidth` / `stageHeight` of `size` when non-zero).
-    void updateSize(const rt::Value& size = {});
+    // Lays the screen out for the stage (or `stageWidth` / `stageHeight` of `size` when non-zero),
+    // raised to the minimum the host's "setMinDimensions" leaves (400 x 300).
+    void updateSize(const rt::Value& size = {}) override;
+    // Lays out the row in the field `name` by its placement record `name` + "Ob"; changes `area`.
     void applyVisualLayout(const std::string& name, Area& area, double stageWidth, double stageHeight);
-    // {top, right, bottom, left} from a CSS-like shorthand of 1 to 4 numbers.
-    static Area parsePadding(const std::string& text);
-    // Tear-down: listeners, timers, the engine container.
+    // Tear-down: listeners, timers, the engine, the screen's parts.
     void kill() override;
     bool isRtl() const override { return rtl; }
     std::shared_ptr<rt::DisplayObject> getText(const rt::Value& options) override;
+    Bars bars() const override;
+
+    // The wait box; with `func`, 300 ms later calls it and hides the box, also when it throws.
+    void wait() override;
+    void wait(std::function<void()> func);
+    void hideWait() override;
+    std::shared_ptr<rt::DisplayObject> dialog(const rt::Value& content, const rt::Value& options) override;
+    void enableStageMouseInteraction() override;
+    void disableStageMouseInteraction() override;
+
     // The arrow keys turn the page towards their side: the next page lies to the left in a
     // right-to-left book, and `inverseBtnDirection` swaps the sides once more.
     void nextClicked();
     void prevClicked();
+    // The engine's events.
+    void newPage(const rt::Value& page);
+    // The slider follows a reached page and stage input comes back.
+    void newTarget(const rt::Value& page);
+    void transitionStarted();
+    void newTargetEvent(const rt::Value& page);
+    // The bars frozen as pictures while pages move, and back.
+    void optimize();
+    void deoptimize();
+    // Closes what the last "panel_shown" / "3d_shown" opened; nothing when none is open.
+    void hideCurrentPanel();
+    void hideCurrent3d();
 
+    std::shared_ptr<MobileManager> mm;
     std::shared_ptr<TextManager> tm;
     bool rtl = false;  // the settings `rtl`, from build on
     std::shared_ptr<rt::DisplayObjectContainer> global;
+    std::shared_ptr<rt::DisplayObjectContainer> slider;
+    std::shared_ptr<zentrik::Slider> sliderMC;
     std::shared_ptr<rt::DisplayObjectContainer> cxContainer;
+    // The bars that page moves freeze; empty until the reading tools build them.
+    std::shared_ptr<rt::DisplayObject> header, sideControls;
+    // The `param` of the last "panel_shown" and "3d_shown"; each offers `close`.
+    rt::Value currentPanel, current3d;
+
+    Placement controlsOb{"top", true, false, "0"};
+    Placement thumbnailsOb{"bottom", true, false, "0"};
+    Placement sliderOb{"bottom", true, false, "10 0 16 0"};
+    Placement booksOb{"bottom", false, true, "65"};
     Placement globalOb{"full", false, true, ""};
 
 private:
@@ -78,16 +118,30 @@ private:
     void whenEngineReady(std::function<void()> callback, bool restart);
     // The texts of the engine's audio and zoom items, or their classes when lang gives classes.
     void setCaptions();
+    void buildScreen();
+    void buildSlider();
+    void sliderOptions(zentrik::Slider::Options& options);
+    void moveSlider(const rt::Value& page);
     void setStageResize();
     void setInteraction();
+    void listenToStagePanels();
+    void keyDown(uint32_t keyCode, uint32_t charCode);
     // True when the page on the right is the next one.
     bool nextIsRight();
     void fitSplash();
+    // The row clip and placement of a row name; nullptr for rows this screen does not build.
+    std::pair<std::shared_ptr<rt::DisplayObjectContainer>, const Placement*> row(const std::string& name) const;
 
     Manager& mg_;
     rt::ListenerId readyListener_ = 0;
     rt::ListenerId resizeListener_ = 0;
     bool interactive_ = false;
+    bool panelsHeard_ = false;
+    bool navigationState_ = false;
+    zentrik::TimeOut deoptimizeTimer_;
+    zentrik::TimeOut waitTimer_;
+    std::vector<FrozenBar> frozen_;
+    std::vector<rt::ListenerId> engineListeners_;
 };
 
 }  // namespace shell

@@ -11,7 +11,7 @@
 #include "runtime/input/MouseEvent.h"
 #include "runtime/text/TextField.h"
 #include "shell/Manager.h"
-#include "shell/layout/v2mobile/UI.h"
+#include "shell/Screen.h"
 #include "shell/layout/v2shared/containers/Btn.h"
 #include "shell/utils/InterfaceText.h"
 

@@ -10,7 +10,7 @@
 #include "runtime/text/TextField.h"
 #include "shell/CalvenorMobileV2.h"
 #include "shell/Manager.h"
-#include "shell/layout/v2mobile/UI.h"
+#include "shell/Screen.h"
 #include "shell/utils/InterfaceText.h"
 
 namespace shell {
@@ -126,7 +126,7 @@ void SidePanel::activateScroller() {
     options.easing = zentrik::ScrollbarBase::Easing{0.2, rt::Easing(rt::Easing::Family::Quad, rt::Easing::Mode::Out)};
     options.mouseScroll = true;
     options.position = "inner";
-    if (mg.ui && mg.ui->rtl) {
+    if (mg.ui && mg.ui->isRtl()) {
         options.distance = 18;
         options.attachOpposite = true;
     }
@@ -142,7 +142,7 @@ SidePanel::Surroundings SidePanel::surroundings() const {
     around.stageHeight = on->stageHeight();
     around.barLeft = around.stageWidth;
     if (mg.ui) {
-        const UI::Bars bars = mg.ui->bars();
+        const Screen::Bars bars = mg.ui->bars();
         around.headerHeight = bars.headerHeight;
         around.barThickness = bars.sideThickness;
         around.portrait = bars.portrait;

@@ -9,7 +9,7 @@
 #include "runtime/text/TextField.h"
 #include "shell/CalvenorMobileV2.h"
 #include "shell/Manager.h"
-#include "shell/layout/v2mobile/UI.h"
+#include "shell/Screen.h"
 #include "shell/utils/InterfaceText.h"
 
 namespace shell {
@@ -56,7 +56,7 @@ void placeText(const std::shared_ptr<rt::DisplayObjectContainer>& box) {
     text->setY(std::floor((bg->height() - text->height()) / 2) - 5);
     if (!icon) return;
     const Manager& mg = Manager::getInstance();
-    if (mg.ui && mg.ui->rtl) {
+    if (mg.ui && mg.ui->isRtl()) {
         icon->setX(bg->width() - icon->x() - icon->width());
         text->setX(icon->x() - text->width() - kTextGap);
     } else {
