@@ -114,6 +114,8 @@ bool Controller::start() {
 }
 
 void Controller::switchTransition(const std::string& name) {
+    // A zoom holds pages of the transition that ends, or waits for its arrival: it ends first.
+    PageZoom::finishNow();
     if (transition) endTransition();
     startTransition(name);
 }

@@ -13,6 +13,7 @@
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
 #include "library/Zentrik/Utils/TimeOut.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/display/Stage.h"
 #include "runtime/animation/Tween.h"
 #include "runtime/filters/ConvolutionFilter.h"
@@ -196,6 +197,8 @@ void Page::normalContentReady(std::shared_ptr<rt::DisplayObject> rawContent, boo
 }
 
 void Page::finished() {
+    // A copy made while the picture was on its way is drawn again, at the height it was made.
+    if (cached()) precache(flattenedContent->bitmapData()->height());
     const bool suits = viewSuitableForHighRes();
     Manager::getInstance().log(suits ? "true" : "false");
     if (suits) loadHighRes();

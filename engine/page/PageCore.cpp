@@ -22,6 +22,13 @@
 
 namespace engine {
 
+namespace {
+
+// A copy made before its picture arrived shows blank paper until it is drawn again.
+constexpr uint32_t kCacheFill = 0xFFFFFFFF;
+
+}  // namespace
+
 std::shared_ptr<rt::Bitmap> PageCore::bitmapOf(const std::shared_ptr<rt::DisplayObject>& object) {
     if (auto bitmap = std::dynamic_pointer_cast<rt::Bitmap>(object)) return bitmap;
     if (auto loader = std::dynamic_pointer_cast<rt::Loader>(object))
@@ -230,7 +237,7 @@ void PageCore::precache(double maxHeight) {
         const double factor = maxHeight / h;
         // A page without a size gives no finite factor: the bitmap refuses the 0 it becomes.
         auto pixels = std::make_shared<rt::BitmapData>(rt::toIntSafe(w * factor), rt::toIntSafe(maxHeight), false,
-                                                       0xFFFF0000);
+                                                       kCacheFill);
         pixels->draw(*content, rt::Matrix(factor, 0, 0, factor, 0, 0));
         disposePixels(flattenedContent);
         flattenedContent->setBitmapData(pixels);

@@ -54,7 +54,7 @@ public:
     std::shared_ptr<rt::Sprite> getContent(std::string_view size = "N") const;
 
     // --- the cache bitmap
-    // Draws the whole stack into an opaque bitmap maxHeight pixels high (red where nothing covers).
+    // Draws the whole stack into an opaque bitmap maxHeight pixels high (white where nothing covers).
     void precache(double maxHeight = 400);
     // Shows the cache bitmap in place of the live layers, when cached.
     void rasterize();

@@ -499,6 +499,28 @@ void PageZoom::forceZoomClose() {
     if (state == State::Scaled) closeZoom();
 }
 
+void PageZoom::finishNow() {
+    auto region = currentRegion();
+    if (!region || !region->pz) return;
+    PageZoom& zoom = *region->pz;
+    rt::Tween::killTweensOf(&zoom);
+    rt::Tween::killTweensOf(region.get());
+    zoom.removeHandlers();
+    if (!mobile()) {
+        try {
+            zoom.controls.hide();
+        } catch (...) {
+        }
+    }
+    auto parent = region->parent();
+    if (!parent || parent != zContainer()) {
+        zoom.abandon();  // still waiting for the move to its page
+        return;
+    }
+    zoom.restoreNavigation();
+    zoom.pageDescaled();
+}
+
 void PageZoom::closeZoom() {
     removeHandlers();
     refreshIdleTimer();

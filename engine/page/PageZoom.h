@@ -70,6 +70,10 @@ public:
 
     // Re-centres the zoomed region horizontally after the engine frame changed size.
     static void updateSize();
+    // Ends the zoom in progress at once, before the pages change hands (a transition switch): a zoom
+    // still on its way to its page is dropped, a zoomed region goes back into its place without
+    // animation and onKill follows. Either way the engine is no longer busy.
+    static void finishNow();
     // The region being zoomed, from activate until it is back in place.
     static std::shared_ptr<PageCore> currentRegion() { return currentRegion_.lock(); }
     static std::shared_ptr<rt::DisplayObjectContainer> zContainer();

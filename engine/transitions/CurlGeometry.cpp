@@ -81,6 +81,7 @@ CurlFrame curlFrame(double W, double H, CornerLocation loc, CurlPoint at) {
     const double t = sign(loc.bottom());
     if (f.rotation * sign(!loc.even) > 0) {
         // Pulled past an edge: the fold leaves through the far horizontal edge.
+        f.fold = CurlFrame::Fold::FarEdge;
         f.edge2 = {f.edge1.x + t * H * halfTan, farEdgeY};
         f.edge3 = CurlPoint{outerX, farEdgeY};
         f.pagePoint[0] = f.corner;
@@ -89,6 +90,7 @@ CurlFrame curlFrame(double W, double H, CornerLocation loc, CurlPoint at) {
         f.pagePoint[3] = {otherX, farEdgeY};
         if ((loc.right && f.edge2.x < W) || (loc.left() && f.edge2.x > W)) {
             // Spine limit: the fold pivots on the spine and the page slides along it.
+            f.fold = CurlFrame::Fold::SpineLimit;
             f.edge1.x = W + sign(loc.top) * H * halfTan;
             f.edge2.x = W;
             f.page.x = f.edge1.x + (f.edge1.x - f.corner.x) * std::cos(angle);
@@ -96,6 +98,7 @@ CurlFrame curlFrame(double W, double H, CornerLocation loc, CurlPoint at) {
         }
     } else if ((loc.right && f.edge1.x <= W) || (loc.left() && f.edge1.x >= W)) {
         // Spine circle: the page never stretches past the spine.
+        f.fold = CurlFrame::Fold::SpineCircle;
         const double root = std::sqrt(W * W - (x - W) * (x - W));
         if (!std::isnan(root)) f.page.y = f.corner.y + sign(loc.top) * root;
         const double turned = sign(loc.even) * std::acos(sign(loc.left()) * (x - W) / W);
@@ -109,6 +112,7 @@ CurlFrame curlFrame(double W, double H, CornerLocation loc, CurlPoint at) {
     }
     if (f.rotation == 0) {
         // Flat fold: halfway between the outer edge and the lifted corner.
+        f.fold = CurlFrame::Fold::Flat;
         f.edge1 = {(loc.right ? W : 0) + 0.5 * x, edgeY};
         f.edge2 = {f.edge1.x, farEdgeY};
         f.edge3 = CurlPoint{outerX, farEdgeY};

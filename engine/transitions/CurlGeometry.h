@@ -41,6 +41,11 @@ struct ShadowPlacement {
 };
 
 struct CurlFrame {
+    // Which way the fold runs: out through the corner's outer edge, through the far horizontal
+    // edge (corner pulled past an edge), pivoting on the spine (spine limit), with the corner held
+    // on the circle of radius W about the spine's end (spine circle), or vertical (flat).
+    enum class Fold { OuterEdge, FarEdge, SpineLimit, SpineCircle, Flat };
+    Fold fold = Fold::OuterEdge;
     CurlPoint page;       // the turning page's origin
     double rotation = 0;  // degrees, in -180..180
     CurlPoint corner;     // C: the page corner being lifted

@@ -99,7 +99,7 @@ TEST_F(PageCoreTest, PrecacheDrawsASmallOpaqueBitmapThatRasterizeShowsStretched)
     EXPECT_EQ(300, pixels->height());
     EXPECT_FALSE(pixels->transparent());
     EXPECT_EQ(0x0000FFu, pixels->getPixel(50, 150));
-    EXPECT_EQ(0xFF0000u, pixels->getPixel(200, 150)) << "what nothing covers shows red";
+    EXPECT_EQ(0xFFFFFFu, pixels->getPixel(200, 150)) << "what nothing covers shows blank paper";
     EXPECT_EQ(r->content->parent(), r->container) << "precache leaves the display alone";
     ASSERT_EQ(1u, PageCore::cachedPages().size());
 

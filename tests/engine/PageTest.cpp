@@ -113,6 +113,31 @@ TEST_F(PageTest, NormalFileLoadsThroughTheQueueSharpenedAndFadesIn) {
     EXPECT_EQ(page->mc->rawContent, page->mc->getChildAt(page->mc->numChildren() - 1));
 }
 
+// A turning page shows its copy: one made before the file arrived is drawn again when it arrives,
+// on mobile at once and on desktop after the fade-in, so no turn shows a blank page.
+TEST_F(PageTest, ACopyMadeBeforeThePictureArrivedIsDrawnAgainWithIt) {
+    for (bool mobile : {true, false}) {
+        SCOPED_TRACE(mobile ? "mobile" : "desktop");
+        TearDown();
+        SetUp();
+        mg().mobile = mobile;
+        writePicture(fileOf("N", 0), 600, 800, 0xFF336699);
+        auto page = make(props(0));
+        page->precache(400);
+        ASSERT_TRUE(page->cached());
+        EXPECT_EQ(0xFBFAF6u, page->flattenedContent->bitmapData()->getPixel(30, 30)) << "the page's paper";
+        page->rasterize();
+        auto arrived = count(*page, Page::LOADED_N);
+        ASSERT_TRUE(pumpUntil([&] { return *arrived > 0; }));
+        pumpFor(mobile ? 5 : 550);
+        const auto pixels = page->flattenedContent->bitmapData();
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(400, pixels->height()) << "drawn again at the height it was made";
+        EXPECT_LE(std::abs(int(pixels->getPixel(150, 200) & 0xFF) - 0x99), 8) << std::hex << pixels->getPixel(150, 200);
+        EXPECT_EQ(page->flattenedContent->parent(), page->container) << "the page still shows its copy";
+    }
+}
+
 TEST_F(PageTest, PicturesOffByTwoPixelsOrMoreAreFittedToThePage) {
     struct Case {
         int w, h;
