@@ -88,7 +88,7 @@ protected:
         std::vector<std::string> out;
         for (size_t i = mark; i < journal->size(); ++i) {
             const std::string& e = (*journal)[i];
-            if (e.find('_') != std::string::npos || e.starts_with("manualFlip")) out.push_back(e);
+            if (e.find('_') != std::string::npos || e == CXAPI::ZOOMED || e.starts_with("manualFlip")) out.push_back(e);
         }
         mark = journal->size();
         return out;
@@ -505,9 +505,10 @@ TEST_F(PageFlipTest, AnEndedCurlNeitherLaysOutPagesNorSendsEvents) {
     start(false, {{"<firstPage>0", "<firstPage>3"}});
     dragCorner(1, W - 100, 30);
     auto old = flip();
+    const rt::Point pointer = onStage(W - 100, 30);
     root->selectTransition("PageSlide");
     events();
-    releaseAt(W - 100, 30);
+    input->release(pointer.x, pointer.y);
     frames(30);
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(PageFlip::State::Drag, old->state()) << "the ended curl heard no release";
@@ -558,7 +559,9 @@ TEST_F(PageFlipTest, SwitchingTheTransitionEndsAZoomAndLeavesTheEngineUsable) {
         const int shown = Page::displayedPages.front()->id;
         root->zoom(shown, rt::ValueObject{{"factor", 2}});
         frames(30);
-        ASSERT_EQ(CXAPI::ZOOMED, events().back());
+        const auto zoomed = events();
+        ASSERT_FALSE(zoomed.empty());
+        ASSERT_EQ(CXAPI::ZOOMED, zoomed.back());
         root->selectTransition(from);
         const auto after = events();
         EXPECT_NE(after.end(), std::find(after.begin(), after.end(), std::string(CXAPI::ZOOM_COMPLETE)));
