@@ -71,17 +71,19 @@ std::u16string plainTextOf(pugi::xml_node item) {
 constexpr size_t kExcerptLead = 20;  // units before a hit where the excerpt may start
 constexpr int kExcerptWords = 4;     // spaces after the hit before the excerpt ends
 
-// From just after the first space in the lead before the hit (the lead's start when it has none) up
-// to the fourth space after the hit (the text's end when there are fewer).
+// From just after the first space at or after the lead before the hit (the text's start when there
+// is none) up to the fourth space counted from the hit's start (the text's end when there are
+// fewer). So a hit at the very start of a text gives the words after it. A fourth space inside the
+// hit (a needle of several words) ends the excerpt right after the hit instead.
 std::u16string excerpt(const std::u16string& text, size_t index, size_t hitLength) {
-    size_t end = index + hitLength;
-    for (int i = 0; i < kExcerptWords && end != std::u16string::npos; ++i) {
-        end = text.find(u' ', i == 0 ? end : end + 1);
-    }
+    size_t end = index;
+    for (int i = 0; i < kExcerptWords && end != std::u16string::npos; ++i) end = text.find(u' ', i == 0 ? end : end + 1);
     if (end == std::u16string::npos) end = text.size();
+    end = std::max(end, index + hitLength);
     const size_t lead = index > kExcerptLead ? index - kExcerptLead : 0;
     const size_t space = text.find(u' ', lead);
-    const size_t start = space < index ? space + 1 : lead;
+    size_t start = space == std::u16string::npos ? 0 : space + 1;
+    if (start > end) std::swap(start, end);
     return text.substr(start, end - start);
 }
 

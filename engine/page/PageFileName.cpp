@@ -1,6 +1,7 @@
 #include "engine/page/PageFileName.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include "engine/ConfigNumbers.h"
@@ -36,7 +37,7 @@ std::optional<std::string> PageFileName::path(const PageProperties& prop, const 
     if (size != "N" && size != "L" && size != "V") return std::nullopt;
     const std::string name = fileName(prop, exceptionFilename);
     for (const std::string* piece : {&prop.remoteFolder, &name, &prop.ext}) {
-        if (staysInside(*piece)) continue;
+        if (piece == &prop.remoteFolder ? remoteFolderAllowed(*piece) : staysInside(*piece)) continue;
         if (refused) *refused = *piece;
         return std::nullopt;
     }
@@ -51,6 +52,23 @@ bool PageFileName::landsInsideBook(const std::string& path, const std::string& d
     const rt::Fetcher::Target book = rt::Fetcher::resolve(folder.empty() ? "." : folder, "");
     return book.kind == rt::Fetcher::Target::Kind::File &&
            rt::FolderPath::resolveInside(book.location, file.location).has_value();
+}
+
+bool PageFileName::remoteFolderAllowed(std::string_view folder) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (folder.size() < scheme.size()) continue;
+        std::string lower(folder.substr(0, scheme.size()));
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (lower != scheme) continue;
+        // A host, then a path that stays below it; a port's colon is the only one allowed.
+        const std::string_view rest = folder.substr(scheme.size());
+        const size_t slash = std::min(rest.find('/'), rest.size());
+        const std::string_view host = rest.substr(0, slash);
+        if (host.empty() || host.find_first_of("@\\?#") != std::string_view::npos) return false;
+        if (host.find(':') != host.rfind(':')) return false;
+        return slash == rest.size() || staysInside(rest.substr(slash + 1));
+    }
+    return staysInside(folder);
 }
 
 bool PageFileName::staysInside(std::string_view piece) {

@@ -26,6 +26,9 @@ public:
     // A piece joined under a folder stays inside it: not absolute (no leading "/", no scheme or
     // drive with ":"), no ".." segment, no backslash, no control character.
     static bool staysInside(std::string_view piece);
+    // A remote folder is a folder inside the book, or an http or https address whose path stays
+    // below its host (the runtime loads both); no other scheme.
+    static bool remoteFolderAllowed(std::string_view folder);
     // Whether the local file at `path` (as path() gives it), with every symbolic link followed, lies
     // inside the book's folder: the remote folder when the config names one, else the data path (the
     // working folder when empty). Addresses that name no local file (http) are not looked into.

@@ -152,6 +152,18 @@ TEST_F(CXAPITest, PagesOnScreenAndPageAccess) {
     EXPECT_EQ(nullptr, root->getPageContent(5, "X"));
 }
 
+TEST_F(CXAPITest, AskingAboutAPageDoesNotMakeIt) {
+    EXPECT_EQ(std::nullopt, root->getPageProperties(7));
+    EXPECT_EQ(nullptr, root->getPageContent(7));
+    EXPECT_EQ(nullptr, Page::madePage(7)) << "page 7 was never asked for, so it is not made";
+}
+
+TEST_F(CXAPITest, TheConfigAndTheRendererAnswerAsParameters) {
+    const std::string config = root->getParamVar("config").toString();
+    EXPECT_NE(std::string::npos, config.find("<pages>20</pages>"));
+    EXPECT_EQ(std::static_pointer_cast<rt::DisplayObject>(renderer), root->getParamVar("contentRenderer").displayObject());
+}
+
 TEST_F(CXAPITest, TextRenderingGoesToTheRenderer) {
     auto field = std::make_shared<rt::TextField>();
     EXPECT_EQ("text", root->getTLFText(field)->name());

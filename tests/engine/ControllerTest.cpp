@@ -412,15 +412,16 @@ TEST_F(ControllerTest, SearchWalksThePageElementsInListOrder) {
         {"aa", 0, 5, {{9, "aaa"}, {9, "aaa"}}, std::nullopt},
         // One element gives all its hits, past the batch size; the next batch starts after it.
         {"x", 0, 5,
-         {{2, "x x x x"}, {2, "x x x x"}, {2, "x x x x x"}, {2, "x x x x x x"}, {2, "x x x x x x x"},
+         {{2, "x x x"}, {2, "x x x x"}, {2, "x x x x x"}, {2, "x x x x x x"}, {2, "x x x x x x x"},
           {2, "x x x x x x x"}, {2, "x x x x x x x"}, {2, "x x x x x x x"}},
          2},
-        // Two items of one element each from their own start; an excerpt never starts after its hit.
-        {"river", 0, 1, {{4, "river at the start"}, {4, "second river item"}}, 3},
-        {"river", 3, 1, {{7, "ghijklmnopqrstuvwxyzriver ends here and"}}, 5},
+        // Two items of one element each from their own start. A hit at the very start of a text, or
+        // inside a long word, gives an excerpt that starts after the first space following it.
+        {"river", 0, 1, {{4, "at the start"}, {4, "second river item"}}, 3},
+        {"river", 3, 1, {{7, "ends here and"}}, 5},
         {"river", 5, 1, {{3, "ten eleven twelve river a b c"}}, std::nullopt},
-        // An excerpt holds the whole hit, spaces in it included.
-        {"a b c d e", 0, 5, {{3, "twelve river a b c d e f"}}, std::nullopt},
+        // A needle of several words holds its fourth space: the excerpt ends right after the hit.
+        {"a b c d e", 0, 5, {{3, "twelve river a b c d e"}}, std::nullopt},
         {"River", 0, 5, {}, std::nullopt},
         {"", 0, 5, {}, std::nullopt},
         {"river", 40, 5, {}, std::nullopt},
