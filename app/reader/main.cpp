@@ -9,6 +9,7 @@
 
 #include "app/reader/ReaderHost.h"
 #include "app/reader/ReaderOptions.h"
+#include "renderer/BookRenderer.h"
 #include "engine/CorvadexV2.h"
 #include "runtime/events/Event.h"
 #include "runtime/input/Keyboard.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     rt::installModuleFactory();
+    // Before the shell's start-up loads ContentRenderer.dat, whose root is this code entry.
+    renderer::registerRendererClasses();
     ReaderHost readerHost(book, ReaderOptions::engineFolder(), ReaderOptions::logPath(), options->verbose);
 
     auto stage = rt::Stage::create(size->width, size->height);

@@ -83,18 +83,9 @@ protected:
 
     // The engine root out of the module file, as a host gets it.
     void loadEngineModule() {
-        auto loader = std::make_shared<rt::Loader>();
-        bool done = false;
-        std::string error;
-        loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) { done = true; });
-        loader->contentLoaderInfo()->addEventListener(rt::IOErrorEvent::IO_ERROR, [&](rt::Event& e) {
-            error = static_cast<rt::IOErrorEvent&>(e).text();
-            done = true;
-        });
-        loader->load(rt::URLRequest(std::string(READER_ENGINE_DIR) + "/Corvadex.mod"));
-        ASSERT_TRUE(pumpUntil([&] { return done; }));
-        root = std::dynamic_pointer_cast<CorvadexV2>(loader->content());
-        ASSERT_TRUE(root) << "the module's root is not the engine: " << error;
+        const LoadedModule loaded = loadModuleFile(std::string(READER_ENGINE_DIR) + "/Corvadex.mod");
+        root = std::dynamic_pointer_cast<CorvadexV2>(loaded.root);
+        ASSERT_TRUE(root) << "the module's root is not the engine: " << loaded.error;
         for (const char* type : {CXAPI::READY, CXAPI::NEW_PAGE, CXAPI::REACHED_TARGET, CXAPI::TRANSITION_STARTED})
             root->addEventListener(type, [this](rt::Event& e) {
                 auto* d = dynamic_cast<zentrik::DynamicEvent*>(&e);

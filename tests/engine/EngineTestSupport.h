@@ -25,6 +25,8 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/time/Scheduler.h"
 #include "runtime/display/Stage.h"
+#include "runtime/loading/IOErrorEvent.h"
+#include "runtime/loading/Loader.h"
 #include "runtime/modules/ModuleLoader.h"
 
 namespace engine::test {
@@ -179,6 +181,26 @@ inline bool pumpUntil(const std::function<bool()>& done) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         rt::Scheduler::instance().waitForWork(5);
     }
+}
+
+// The root of a module file as a host gets it, with the load's error (empty when it loaded).
+struct LoadedModule {
+    std::shared_ptr<rt::DisplayObject> root;
+    std::string error;
+};
+inline LoadedModule loadModuleFile(const std::string& path) {
+    auto loader = std::make_shared<rt::Loader>();
+    bool done = false;
+    LoadedModule out;
+    loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) { done = true; });
+    loader->contentLoaderInfo()->addEventListener(rt::IOErrorEvent::IO_ERROR, [&](rt::Event& e) {
+        out.error = static_cast<rt::IOErrorEvent&>(e).text();
+        done = true;
+    });
+    loader->load(rt::URLRequest(path));
+    if (!pumpUntil([&] { return done; })) out.error = path + " did not load within 5 s";
+    out.root = loader->content();
+    return out;
 }
 
 // A fresh engine on a fresh clock: the fake transition stands in for "PageSlide", a fake renderer,

@@ -35,7 +35,9 @@ std::shared_ptr<PageInteraction> PageInteraction::makePageObject(const std::shar
     return std::make_shared<PageInteraction>(p, element, no);
 }
 
-void PageInteraction::stopAllInteractions() {
+void PageInteraction::stopAllInteractions() { stopShown(); }
+
+void PageInteraction::stopShown() {
     Audio::stopCurrentAudio();
     for (const auto& weak : currentInteractions_) {
         auto shown = weak.lock();
@@ -46,9 +48,7 @@ void PageInteraction::stopAllInteractions() {
     currentInteractions_.clear();
 }
 
-namespace {
-
-std::shared_ptr<rt::TextField> copyOf(const rt::TextField& field) {
+std::shared_ptr<rt::TextField> PageInteraction::layOut(const rt::TextField& field, bool rtl) {
     auto copy = std::make_shared<rt::TextField>();
     copy->setMultiline(field.multiline());
     copy->setWordWrap(field.wordWrap());
@@ -61,17 +61,13 @@ std::shared_ptr<rt::TextField> copyOf(const rt::TextField& field) {
     copy->setY(field.y());
     copy->setSelectable(false);
     copy->setMouseEnabled(false);
+    copy->setRtl(rtl);
     return copy;
 }
 
-}  // namespace
-
 std::shared_ptr<rt::DisplayObject> PageInteraction::getTLFText(const std::shared_ptr<rt::TextField>& txtField,
                                                                bool rtl) {
-    if (!txtField) return nullptr;
-    auto copy = copyOf(*txtField);
-    copy->setRtl(rtl);
-    return copy;
+    return txtField ? layOut(*txtField, rtl) : nullptr;
 }
 
 std::shared_ptr<rt::DisplayObject> PageInteraction::getTLFImage(const std::shared_ptr<rt::TextField>& txtField,

@@ -57,6 +57,12 @@ public:
     void flush() override {}
     void updateSize(rt::Event& event) override;
 
+    // Silences every per-page object shown since the last call, and the playing sound.
+    static void stopShown();
+    // A copy of the field's text, format and box, set right to left when `rtl` (paragraphs take
+    // their direction from their first strong character otherwise).
+    static std::shared_ptr<rt::TextField> layOut(const rt::TextField& field, bool rtl);
+
     const std::vector<std::shared_ptr<Asset>>& items() const { return items_; }
     // The per-page objects shown since the last stopAllInteractions.
     static const std::vector<std::weak_ptr<PageInteraction>>& currentInteractions() { return currentInteractions_; }

@@ -23,12 +23,13 @@ class ItemsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        beforeStart();
         rt::SoundMixer::instance().setBackend(std::make_unique<rt::NullAudioBackend>());
         device = std::make_shared<rt::RecordingDevice>();
         rt::Device::setInstance(device);
         book.storeConfigXml();
         rt::Value opts = options(book);
-        opts.set("contentRenderer", rt::Value());
+        opts.set("contentRenderer", rendererOption);
         opts.set("basePath", std::string(READER_ENGINE_DIR) + "/");
         if (mobile) opts.set("mobile", true);
         ASSERT_TRUE(startEngine(opts));
@@ -44,6 +45,9 @@ protected:
         rt::Device::setInstance(nullptr);
         EngineTest::TearDown();
     }
+
+    // After the fixture is fresh, before the engine starts: hooks and options.
+    virtual void beforeStart() {}
 
     // Page `no` made and laid out in the root as the page on screen.
     std::shared_ptr<Page> show(int no) {
@@ -77,6 +81,7 @@ protected:
     }
 
     bool mobile = false;
+    rt::Value rendererOption;  // none: the engine's own renderer
     TempBook book{"items"};
     std::shared_ptr<rt::RecordingDevice> device;
     std::unique_ptr<rt::InputInjector> input;

@@ -55,13 +55,14 @@ protected:
     void place(pugi::xml_node xml);
     // From alpha 0: 800 ms later the item fades in over 0.5 s.
     void fadeInLater();
-    // A number of the element (Number(text), where nothing or something else than a number is 0).
-    static double number(pugi::xml_node xml, const char* path);
-    static std::string text(pugi::xml_node xml, const char* path);
     // The scale that shows `object` at its own size on screen: 1 / the product of the scales from
     // it up to, not including, `top` (the stage when none); none when it is not below `top`.
     static std::optional<double> screenScale(const rt::DisplayObject& object, const rt::DisplayObject* top = nullptr);
 public:
+    // The text at `path` under an item's element, without outer white space.
+    static std::string text(pugi::xml_node xml, const char* path);
+    // A number of the element (Number(text), where nothing or something else than a number is 0).
+    static double number(pugi::xml_node xml, const char* path);
     // Scale 1, then the screen scale (up to `top`, the stage when none) when there is one.
     static std::optional<double> showAtOwnSize(rt::DisplayObject& control, const rt::DisplayObject* top = nullptr);
 
