@@ -13,6 +13,7 @@
 #include "runtime/text/TextField.h"
 #include "shell/CalvenorMobileV2.h"
 #include "shell/Lang.h"
+#include "shell/Notifier.h"
 #include "shell/Params.h"
 #include "shell/Screen.h"
 
@@ -204,6 +205,7 @@ void Manager::kill() {
     param("basePath", "");
     param("dataPath", "");
     hooks = rt::Value();
+    ntf.reset();
     splash.reset();
     if (ui) ui->kill();
     ui.reset();

@@ -30,6 +30,7 @@ namespace shell {
 
 class CalvenorMobileV2;
 class Lang;
+class Notifier;
 class Params;
 class Screen;
 
@@ -136,6 +137,7 @@ public:
     rt::Value options = rt::Value::object();
     std::shared_ptr<Screen> ui;
     rt::Value hooks;  // the hooks object handed to the engine (Hooks::create)
+    std::shared_ptr<Notifier> ntf;  // the notification banner, made at step 0
     std::shared_ptr<engine::CorvadexV2> cx;
     std::shared_ptr<rt::ClassDomain> defaultDomain, designDomain, langDomain;
     bool ready = false;

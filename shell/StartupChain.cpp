@@ -19,6 +19,7 @@
 #include "shell/CalvenorMobileV2.h"
 #include "shell/Hooks.h"
 #include "shell/Manager.h"
+#include "shell/Notifier.h"
 #include "shell/Params.h"
 #include "shell/Screen.h"
 #include "shell/PlainMessage.h"
@@ -287,6 +288,7 @@ void Manager::initialise() {
     langDomain = iOS ? defaultDomain : std::make_shared<rt::ClassDomain>(defaultDomain);
     if (auto r = root.lock()) ui = r->ui;
     hooks = Hooks::create(*this);
+    ntf = std::make_shared<Notifier>(*this);
 }
 
 void Manager::applyHostOptions() {

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "runtime/display/Stage.h"
+#include "runtime/events/Event.h"
 #include "runtime/input/InputInjector.h"
 #include "runtime/modules/ClassDomain.h"
 #include "runtime/modules/ModuleLoader.h"

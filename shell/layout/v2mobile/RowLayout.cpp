@@ -7,6 +7,17 @@
 
 namespace shell {
 
+namespace {
+
+constexpr double kBookMargin = 10;
+
+}  // namespace
+
+RowLayout::Rect RowLayout::book(const Area& area) {
+    return {rt::roundHalfUp(area.left + kBookMargin), rt::roundHalfUp(area.top + kBookMargin),
+            area.right - area.left - 2 * kBookMargin, area.bottom - area.top - 2 * kBookMargin};
+}
+
 RowLayout::Padding RowLayout::parsePadding(const std::string& text) {
     std::vector<double> n;
     size_t begin = 0;

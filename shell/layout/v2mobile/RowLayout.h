@@ -31,6 +31,12 @@ public:
         std::optional<double> frameWidth, frameHeight;
     };
 
+    struct Rect {
+        double x = 0, y = 0, width = 0, height = 0;
+    };
+    // The book's frame in what the rows leave: 10 px inside it, its corner rounded.
+    static Rect book(const Area& area);
+
     // 1 to 4 numbers split at every single space, as in CSS (top right bottom left); an empty part
     // (two spaces) and a part that is no number count as 0; any other count of parts gives 0 all round.
     static Padding parsePadding(const std::string& text);

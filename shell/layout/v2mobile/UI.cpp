@@ -26,9 +26,6 @@ namespace shell {
 
 namespace {
 
-// The engine's frame inside what the rows leave.
-constexpr double kBookMargin = 10;
-
 
 std::shared_ptr<rt::DisplayObjectContainer> container(const std::shared_ptr<rt::DisplayObject>& object) {
     return std::dynamic_pointer_cast<rt::DisplayObjectContainer>(object);
@@ -290,23 +287,19 @@ void UI::keyDown(uint32_t keyCode, uint32_t /*charCode*/) {
     if (keyCode == rt::Keyboard::LEFT) prevClicked();
 }
 
-bool UI::nextIsRight() { return rtl == mg_.param("inverseBtnDirection").toBoolean(); }
+bool UI::turnsToNext(bool rightArrow, bool rtl, bool inverse) { return rightArrow == (rtl == inverse); }
 
-void UI::nextClicked() {
+void UI::turn(bool rightArrow) {
     if (!mg_.cx) return;
-    if (nextIsRight())
+    if (turnsToNext(rightArrow, rtl, mg_.param("inverseBtnDirection").toBoolean()))
         mg_.cx->nextPage();
     else
         mg_.cx->prevPage();
 }
 
-void UI::prevClicked() {
-    if (!mg_.cx) return;
-    if (nextIsRight())
-        mg_.cx->prevPage();
-    else
-        mg_.cx->nextPage();
-}
+void UI::nextClicked() { turn(true); }
+
+void UI::prevClicked() { turn(false); }
 
 void UI::moveSlider(const rt::Value& page) {
     if (!sliderMC || sliderMC->dragging()) return;
@@ -475,11 +468,11 @@ void UI::updateSize(const rt::Value& size) {
     }
     for (const char* name : {"controls", "thumbnails", "slider", "books", "global"}) applyVisualLayout(name, area, w, h);
     if (bookShown) {
-        cxContainer->setX(rt::roundHalfUp(area.left + kBookMargin));
-        cxContainer->setY(rt::roundHalfUp(area.top + kBookMargin));
+        const RowLayout::Rect book = RowLayout::book(area);
+        cxContainer->setX(book.x);
+        cxContainer->setY(book.y);
         auto frame = child(cxContainer, "frame");
-        const double frameW = area.right - area.left - 2 * kBookMargin;
-        const double frameH = area.bottom - area.top - 2 * kBookMargin;
+        const double frameW = book.width, frameH = book.height;
         if (frame) {
             frame->setWidth(frameW);
             frame->setHeight(frameH);

@@ -82,6 +82,8 @@ public:
     // right-to-left book, and `inverseBtnDirection` swaps the sides once more.
     void nextClicked();
     void prevClicked();
+    // Whether the right (else the left) arrow brings the next page.
+    static bool turnsToNext(bool rightArrow, bool rtl, bool inverse);
     // The engine's events.
     void newPage(const rt::Value& page);
     // The slider follows a reached page and stage input comes back.
@@ -126,8 +128,7 @@ private:
     void setInteraction();
     void listenToStagePanels();
     void keyDown(uint32_t keyCode, uint32_t charCode);
-    // True when the page on the right is the next one.
-    bool nextIsRight();
+    void turn(bool rightArrow);
     void fitSplash();
     // The row clip and placement of a row name; nullptr for rows this screen does not build.
     std::pair<std::shared_ptr<rt::DisplayObjectContainer>, const Placement*> row(const std::string& name) const;

@@ -160,7 +160,7 @@ void InputPrompt::keyboardChanged() {
     const double clearance = boxBottom + kKeyboardClearance;
     if (auto screen = mg.ui) screen->updateSize();
     if (keyboard.y != 0 && keyboard.y < clearance) {
-        setY(std::floor((keyboard.y - height()) / 2));
+        setY(std::floor((keyboard.y - bg->height()) / 2));
         placeInput();
     }
 }
