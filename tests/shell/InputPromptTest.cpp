@@ -115,8 +115,9 @@ TEST_F(InputPromptTest, AKeyboardOverTheBoxMovesThePromptIntoTheSpaceAboveIt) {
         prompt->nativeInput()->st->dispatchEvent(rt::Event("softKeyboardActivate"));
         const double expected = c.moves ? std::floor((c.keyboardTop - prompt->bg->height()) / 2) : centredY;
         EXPECT_EQ(prompt->y(), expected);
-        if (c.moves)
+        if (c.moves) {
             EXPECT_DOUBLE_EQ(prompt->nativeInput()->y(), prompt->inputField()->localToGlobal({0, 0}).y) << "the input follows";
+        }
     }
 }
 
