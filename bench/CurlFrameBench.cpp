@@ -11,6 +11,7 @@
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
+#include "runtime/filters/ConvolutionFilter.h"
 #include "runtime/filters/DropShadowFilter.h"
 
 namespace {
@@ -18,22 +19,23 @@ namespace {
 using namespace rt;
 
 constexpr int kStageW = 2048, kStageH = 1536, kPageW = 1024, kPageH = 1536;
+constexpr int kPictureW = 600, kPictureH = 800;
 
 // An opaque page with text-like rows of varying ink on a tinted paper, so no pixel run is uniform.
-std::shared_ptr<BitmapData> page(uint32_t seed) {
-    auto bd = std::make_shared<BitmapData>(kPageW, kPageH, false);
+std::shared_ptr<BitmapData> page(uint32_t seed, int w = kPageW, int h = kPageH) {
+    auto bd = std::make_shared<BitmapData>(w, h, false);
     cairo_surface_t* s = bd->surface();
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     uint32_t r = seed;
-    for (int y = 0; y < kPageH; ++y) {
+    for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        const bool textRow = (y / 24) % 2 == 0 && y > 100 && y < kPageH - 100;
-        for (int x = 0; x < kPageW; ++x) {
+        const bool textRow = (y / 24) % 2 == 0 && y > 100 && y < h - 100;
+        for (int x = 0; x < w; ++x) {
             r = r * 1664525u + 1013904223u;
             const uint32_t paper = 0xF0 + ((x + y) & 0x0F);
-            const bool ink = textRow && x > 80 && x < kPageW - 80 && (r >> 28) < 5;
+            const bool ink = textRow && x > 80 && x < w - 80 && (r >> 28) < 5;
             const uint32_t v = ink ? (r >> 24) & 0x3F : paper;
             row[x] = 0xFF000000 | v << 16 | v << 8 | (ink ? v : paper - 0x10);
         }
@@ -58,8 +60,42 @@ std::shared_ptr<Shape> shadow(double w, double h, uint32_t rgb, double alpha) {
     return s;
 }
 
-// The curl as the reader draws it: two pages side by side, the back of the turning page rotated and
-// clipped to the flap, a shadow cast on the page under the flap and a shading across the flap.
+// A 600 x 800 page picture as a page shows it: scaled to the page, smoothed and sharpened.
+std::shared_ptr<Sprite> pagePicture(uint32_t seed, double x) {
+    auto picture = std::make_shared<Bitmap>(page(seed, kPictureW, kPictureH), PixelSnapping::Auto, true);
+    auto sharpen = std::make_shared<ConvolutionFilter>();
+    sharpen->matrixX = sharpen->matrixY = 3;
+    sharpen->matrix.assign(9, -0.04);
+    sharpen->matrix[4] = 1.32;
+    picture->setFilters({sharpen});
+    picture->setWidth(kPageW);
+    picture->setHeight(kPageH);
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(picture);
+    holder->setX(x);
+    return holder;
+}
+
+std::shared_ptr<Shape> polygon(std::initializer_list<Point> points) {
+    auto s = std::make_shared<Shape>();
+    Graphics& g = s->graphics();
+    g.beginFill(0);
+    bool first = true;
+    for (const Point& p : points) {
+        if (first)
+            g.moveTo(p.x, p.y);
+        else
+            g.lineTo(p.x, p.y);
+        first = false;
+    }
+    g.endFill();
+    return s;
+}
+
+// The curl as the reader draws it: the left page, the turning page's front up to the fold, the next
+// page uncovered beyond it (clipped by its own outline, under a dark box and the cast shadow, both
+// clipped to it), the back of the turning page rotated and clipped to the flap, a shading across the
+// flap, and the spine shadow over both pages. The flat pages are sharpened, scaled pictures.
 struct CurlScene {
     std::shared_ptr<Stage> stage = Stage::create(kStageW, kStageH);
     std::shared_ptr<Bitmap> flap;
@@ -68,10 +104,17 @@ struct CurlScene {
     Renderer renderer;
 
     CurlScene() {
-        stage->addChild(std::make_shared<Bitmap>(page(1)));
-        auto right = std::make_shared<Bitmap>(page(2));
-        right->setX(kPageW);
-        stage->addChild(right);
+        stage->addChild(pagePicture(1, 0));
+        auto next = pagePicture(4, kPageW);
+        next->setMask(polygon({{1300, 0}, {2048, 0}, {2048, 1536}, {1150, 1536}}));
+        stage->addChild(next);
+        auto darkBox = rectShape(kPageW, 0, kPageW, kPageH);
+        darkBox->setAlpha(0.25);
+        darkBox->setMask(polygon({{1300, 0}, {2048, 0}, {2048, 1536}, {1150, 1536}}));
+        stage->addChild(darkBox);
+        auto front = pagePicture(2, kPageW);
+        front->setMask(polygon({{1024, 0}, {1300, 0}, {1150, 1536}, {1024, 1536}}));
+        stage->addChild(front);
 
         flap = std::make_shared<Bitmap>(page(3), PixelSnapping::Auto, true);
         flap->setX(1240);
@@ -92,7 +135,7 @@ struct CurlScene {
         castShadow->setX(1760);
         castShadow->setY(-40);
         castShadow->setRotation(2);
-        castShadow->setMask(rectShape(kPageW, 0, kPageW, kPageH));
+        castShadow->setMask(polygon({{1300, 0}, {2048, 0}, {2048, 1536}, {1150, 1536}}));
         stage->addChild(castShadow);
 
         shading = shadow(260, 1900, 0xFFFFFF, 0.35);
@@ -101,6 +144,14 @@ struct CurlScene {
         shading->setRotation(-3);
         shading->setMask(rectShape(0, 0, kStageW, kStageH));
         stage->addChild(shading);
+
+        auto spine = shadow(48, kPageH, 0x000000, 0.3);
+        spine->setX(kPageW);
+        stage->addChild(spine);
+        auto spineLeft = shadow(48, kPageH, 0x000000, 0.3);
+        spineLeft->setScaleX(-1);
+        spineLeft->setX(kPageW);
+        stage->addChild(spineLeft);
     }
     ~CurlScene() { cairo_surface_destroy(target); }
 

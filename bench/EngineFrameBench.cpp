@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/publish/BookBuilder.h"
@@ -24,6 +25,7 @@
 #include "engine/registerEngineClasses.h"
 #include "runtime/display/Stage.h"
 #include "runtime/events/Event.h"
+#include "runtime/host/HeadlessHost.h"
 #include "runtime/loading/Loader.h"
 #include "runtime/loading/URLRequest.h"
 #include "runtime/modules/ModuleLoader.h"
@@ -135,6 +137,7 @@ public:
     }
 
     int currentPage() const { return root_ ? root_->currentPage() : -1; }
+    const std::shared_ptr<rt::Stage>& stage() const { return stage_; }
 
 private:
     bool arrived() const {
@@ -191,6 +194,48 @@ void slideTurns(benchmark::State& state, int stageW, int stageH, int pageW, int 
     state.counters["median_ms"] = percentile(frames, 0.5);
     state.counters["p95_ms"] = percentile(frames, 0.95);
 }
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The book at rest under a host on the wall clock, as in a window: per second of the last 3 s of a
+// 4 s run, the loop's wake-ups, the frames run, the draws and the process's CPU time.
+void atRest(benchmark::State& state, int stageW, int stageH, int pageW, int pageH) {
+    engine::registerEngineClasses();
+    rt::installModuleFactory();
+    const fs::path book = makeBook(pageW, pageH);
+    for (auto _ : state) {
+        OpenBook open(stageW, stageH, book);
+        if (!open.settle()) {
+            state.SkipWithError("the book did not show");
+            break;
+        }
+        rt::HeadlessHost host(open.stage(), rt::Host::Clock::Real);
+        auto& scheduler = rt::Scheduler::instance();
+        uint64_t turns = 0, frames = 0, draws = 0;
+        double cpu = 0;
+        scheduler.setTimeout(1000, [&] {
+            turns = host.turnCount();
+            frames = host.frameCount();
+            draws = host.drawCount();
+            cpu = cpuSeconds();
+        });
+        scheduler.setTimeout(4000, [&] { host.quit(); });
+        host.run();
+        state.counters["wakeups_per_s"] = double(host.turnCount() - turns) / 3;
+        state.counters["frames_per_s"] = double(host.frameCount() - frames) / 3;
+        state.counters["draws_per_s"] = double(host.drawCount() - draws) / 3;
+        state.counters["cpu_percent"] = (cpuSeconds() - cpu) / 3 * 100;
+    }
+}
+
+BENCHMARK_CAPTURE(atRest, Stage2048x1536_Page1024x1536, 2048, 1536, 1024, 1536)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_CAPTURE(slideTurns, Stage2048x1536_Page1024x1536, 2048, 1536, 1024, 1536)
     ->Unit(benchmark::kMillisecond)

@@ -19,7 +19,7 @@ struct ReaderOptions {
     bool landscape = false;
     uint64_t frames = 0;  // 0: until the window closes (headless: a few after the first page shows)
     std::string screenshot;
-    std::string out = "out/reader.png";
+    std::string out;  // headless: where to write the first page as well; empty: nowhere
     bool verbose = false;  // the shell's and the engine's log on stderr as well
 
     // Nothing for an unknown option or a missing value.

@@ -57,7 +57,7 @@ std::shared_ptr<Tween> Tween::make(std::shared_ptr<PropertyTarget> target, doubl
                                    bool reversed) {
     if (!target) throw ArgumentError("a tween needs a target");
     static const bool hooked = [] {
-        Scheduler::instance().addFrameHook(FramePhase::Tweens, updateAll);
+        Scheduler::instance().addFrameHook(FramePhase::Tweens, updateAll, [] { return !liveTweens().empty(); });
         return true;
     }();
     (void)hooked;

@@ -17,7 +17,7 @@ struct PlayingClips {
     }
 
     PlayingClips() {
-        Scheduler::instance().addFrameHook(FramePhase::Timeline, [this] { visitAll(); });
+        Scheduler::instance().addFrameHook(FramePhase::Timeline, [this] { visitAll(); }, [this] { return !clips.empty(); });
     }
 
     bool has(const MovieClip* clip) const { return std::find(clips.begin(), clips.end(), clip) != clips.end(); }

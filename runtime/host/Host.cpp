@@ -20,10 +20,13 @@ double wallClockMs() {
 }  // namespace
 
 Host::Host(std::shared_ptr<Stage> stage, Clock clock) : stage_(std::move(stage)), clock_(clock) {
-    frameHook_ = Scheduler::instance().addFrameHook(FramePhase::Render, [this] {
-        ++frames_;
-        frameRan_ = true;
-    });
+    frameHook_ = Scheduler::instance().addFrameHook(
+        FramePhase::Render,
+        [this] {
+            ++frames_;
+            frameRan_ = true;
+        },
+        [this] { return renderer_.needsRender(*stage_); });
 }
 
 Host::~Host() {
@@ -34,20 +37,27 @@ Host::~Host() {
 bool Host::run(uint64_t maxFrames) {
     if (!open()) return false;
     Scheduler& scheduler = Scheduler::instance();
+    const bool skipped = scheduler.skipsIdleFrames();
+    // A run for a number of frames runs every one of them; an open-ended one sleeps through idle ones.
+    scheduler.setSkipIdleFrames(clock_ == Clock::Real && maxFrames == 0);
     const uint64_t end = frames_ + maxFrames;
     lastTurnMs_ = wallClockMs();
     present(draw());
     while (!quitRequested_ && (maxFrames == 0 || frames_ < end)) {
+        ++turns_;
         pollEvents();
         if (quitRequested_) break;
         advanceClock();
         const bool fresh = frameRan_ && draw();
         frameRan_ = false;
         present(fresh);
-        if (clock_ == Clock::Real) scheduler.waitForWork(kInputPollMs);
+        if (clock_ == Clock::Real) waitForEvents(std::min(scheduler.nextDueIn(), kMaxSleepMs));
     }
+    scheduler.setSkipIdleFrames(skipped);
     return true;
 }
+
+void Host::waitForEvents(double ms) { Scheduler::instance().waitForWork(ms); }
 
 void Host::advanceClock() {
     Scheduler& scheduler = Scheduler::instance();
@@ -56,7 +66,9 @@ void Host::advanceClock() {
         return;
     }
     const double now = wallClockMs();
-    scheduler.advance(std::min(now - lastTurnMs_, kMaxStepMs));
+    // After an idle sleep the clock catches up at once: no frame is due in between to replay.
+    const double step = now - lastTurnMs_;
+    scheduler.advance(scheduler.frameHasWork() ? std::min(step, kMaxStepMs) : step);
     lastTurnMs_ = now;
 }
 
@@ -68,7 +80,9 @@ bool Host::draw() {
         // A new surface may sit at the old one's address; the renderer must not take it for the old one.
         renderer_.invalidate();
     }
-    return renderer_.render(*stage_, surface_);
+    const bool drew = renderer_.render(*stage_, surface_);
+    if (drew) ++draws_;
+    return drew;
 }
 
 bool Host::writePng(const std::string& path) {

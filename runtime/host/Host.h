@@ -16,16 +16,19 @@ class Stage;
 // The main loop around one stage. Each turn takes the host's input, moves the Scheduler on and, after
 // a turn in which a frame ran, draws the stage (only when it changed) and shows it.
 //
-// With the real clock the Scheduler advances by the wall-clock time since the last turn (at most
-// kMaxStepMs, so that a stalled process does not replay every missed frame) and the loop sleeps in
-// Scheduler::waitForWork, waking at least every kInputPollMs to take input. With the virtual clock each
-// turn advances by one frame period and nothing sleeps: for tests and offline drawing.
+// With the real clock an open-ended run (no frame limit) skips idle frames. The Scheduler advances by
+// the wall-clock time since the last turn (at most kMaxStepMs while frames have work, so that a
+// stalled process does not replay every missed frame); between turns the loop sleeps until input
+// arrives, a task is posted, or the next timer or frame with work falls due, and at most kMaxSleepMs.
+// A frame has work while the stage needs drawing, so a change made by input or a timer is drawn at
+// the next frame. With the virtual clock each turn advances by one frame period and nothing sleeps:
+// for tests and offline drawing.
 class Host {
 public:
     enum class Clock { Real, Virtual };
 
     static constexpr double kMaxStepMs = 250;
-    static constexpr double kInputPollMs = 8;
+    static constexpr double kMaxSleepMs = 1000;
 
     virtual ~Host();
     Host(const Host&) = delete;
@@ -37,7 +40,8 @@ public:
 
     // Gets the output ready (a window, say); false when it cannot. run() opens when needed.
     virtual bool open() { return true; }
-    // Runs the loop until quit(), or until `maxFrames` frames ran in this call (0: no limit).
+    // Runs the loop until quit(), or until `maxFrames` frames ran in this call (0: no limit, and on
+    // the real clock idle frames are skipped).
     // False when the host could not open.
     bool run(uint64_t maxFrames = 0);
     // Ends the loop at the end of the current turn; the host stays quit.
@@ -46,6 +50,10 @@ public:
 
     // Frames the Scheduler ran while this host lived.
     uint64_t frameCount() const { return frames_; }
+    // Turns of the loop while this host lived: on the real clock, each follows a wake-up.
+    uint64_t turnCount() const { return turns_; }
+    // Times the stage was drawn while this host lived.
+    uint64_t drawCount() const { return draws_; }
     // The stage as drawn last (ARGB32 at stage size); nullptr before the first drawing.
     cairo_surface_t* frame() const { return surface_; }
     // Draws the stage if it changed and writes it as a PNG, making the folders on the way.
@@ -61,6 +69,8 @@ protected:
 
     // Takes the input that arrived since the last turn.
     virtual void pollEvents() {}
+    // Sleeps until input arrives, a task is posted or `ms` pass (real clock only).
+    virtual void waitForEvents(double ms);
     // Shows the frame; `fresh` when it was drawn again since the last call.
     virtual void present(bool fresh);
 
@@ -75,6 +85,8 @@ private:
     cairo_surface_t* surface_ = nullptr;
     HookId frameHook_ = 0;
     uint64_t frames_ = 0;
+    uint64_t turns_ = 0;
+    uint64_t draws_ = 0;
     bool frameRan_ = false;
     bool quitRequested_ = false;
     double lastTurnMs_ = -1;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "runtime/input/InputRouter.h"
 #include "runtime/display/Stage.h"
 #include "runtime/host/ScreenSize.h"
+#include "runtime/time/Scheduler.h"
 
 namespace rt {
 
@@ -67,6 +69,7 @@ bool SdlHost::open() {
         return false;
     }
     updateGeometry();
+    listenForPosts();
     TextInputBackend::install(textInput_);
     textInput_->windowOpened(viewScale_);
     return true;
@@ -86,7 +89,20 @@ bool SdlHost::createWindow() {
     return renderer_ != nullptr;
 }
 
+// A task posted from a worker wakes the event wait: it comes as an event of its own.
+void SdlHost::listenForPosts() {
+    if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ == uint32_t(-1)) return;  // none left: the wait ends at the next timer or frame
+    const uint32_t type = wakeEvent_;
+    Scheduler::instance().setWakeHandler([type] {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    });
+}
+
 void SdlHost::close() {
+    if (window_) Scheduler::instance().setWakeHandler(nullptr);
     if (window_) TextInputBackend::install(nullptr);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -107,12 +123,18 @@ void SdlHost::updateGeometry() {
 void SdlHost::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == wakeEvent_) continue;
         if (e.type == SDL_QUIT) quit();
         if (e.type == SDL_WINDOWEVENT) handleWindowEvent(e);
         // Typed text, and the editing keys of a focused text field, never reach the Back mapping.
         if (textInput_->handle(e)) continue;
         if (input_.handle(e) == SdlInput::Result::Leave) quit();
     }
+}
+
+void SdlHost::waitForEvents(double ms) {
+    // Whole milliseconds, rounded up: a wait that ends just before a frame falls due wakes twice.
+    SDL_WaitEventTimeout(nullptr, int(std::ceil(std::clamp(ms, 0.0, kMaxSleepMs))));
 }
 
 void SdlHost::handleWindowEvent(const SDL_Event& e) {

@@ -50,10 +50,12 @@ public:
 
 protected:
     void pollEvents() override;
+    void waitForEvents(double ms) override;
     void present(bool fresh) override;
 
 private:
     bool createWindow();
+    void listenForPosts();
     void handleWindowEvent(const SDL_Event& e);
     void updateGeometry();
     void upload();
@@ -71,6 +73,7 @@ private:
     int textureWidth_ = 0, textureHeight_ = 0;
     double viewScale_ = 1;
     bool needsPresent_ = false;
+    uint32_t wakeEvent_ = 0;  // an SDL event type that only wakes the event wait
 };
 
 }  // namespace rt

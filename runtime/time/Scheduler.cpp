@@ -74,8 +74,14 @@ bool Scheduler::waitForWork(double maxMs) {
     return !posted_.empty();
 }
 
+double Scheduler::nextDueIn() {
+    if (!held_.empty() || hasPosted()) return 0;
+    return std::max(nextDue() - now_, 0.0);
+}
+
 double Scheduler::nextDue() const {
     double timer = queue_.empty() ? std::numeric_limits<double>::infinity() : queue_.begin()->first;
+    if (skipIdleFrames_ && !frameHasWork()) return timer;
     return std::min(timer, frameDue());
 }
 
@@ -84,7 +90,10 @@ void Scheduler::runInstant(bool withFrame) {
     inInstant_ = true;
     runPosted();
     while (!queue_.empty() && queue_.begin()->first <= now_) runTimer(queue_.begin()->second);
-    if (withFrame && frameDue() <= now_) runFrame();
+    if (withFrame && frameDue() <= now_) {
+        if (!skipIdleFrames_ || frameHasWork()) runFrame();
+        if (skipIdleFrames_) skipMissedFrames();
+    }
     inInstant_ = false;
 }
 
@@ -106,8 +115,14 @@ void Scheduler::post(Task task) {
     {
         std::lock_guard lock(postMutex_);
         posted_.push_back(std::move(task));
+        if (wake_) wake_();
     }
     postCv_.notify_one();
+}
+
+void Scheduler::setWakeHandler(Task wake) {
+    std::lock_guard lock(postMutex_);
+    wake_ = std::move(wake);
 }
 
 bool Scheduler::hasPosted() {
@@ -199,6 +214,24 @@ void Scheduler::setFrameRate(double fps) {
     frameIndex_ = 1;
 }
 
+void Scheduler::setSkipIdleFrames(bool on) {
+    skipIdleFrames_ = on;
+    if (on) skipMissedFrames();
+}
+
+bool Scheduler::frameHasWork() const {
+    return !watchOrder_.empty() || std::any_of(hooks_.begin(), hooks_.end(), [](const Hook& h) {
+               return !h.busy || h.busy();
+           });
+}
+
+void Scheduler::skipMissedFrames() {
+    if (frameDue() > now_) return;
+    const double period = 1000.0 / fps_;
+    frameIndex_ = static_cast<uint64_t>(std::floor((now_ - frameOrigin_) / period)) + 1;
+    if (frameDue() <= now_) ++frameIndex_;
+}
+
 double Scheduler::frameDue() const {
     // Multiply before dividing: whole periods land exactly (30 frames at 30 fps is 1000 ms).
     return frameOrigin_ + static_cast<double>(frameIndex_) * 1000.0 / fps_;
@@ -226,9 +259,9 @@ void Scheduler::broadcast(const char* type) {
     }
 }
 
-HookId Scheduler::addFrameHook(FramePhase phase, Task hook) {
+HookId Scheduler::addFrameHook(FramePhase phase, Task hook, std::function<bool()> busy) {
     HookId id = nextHookId_++;
-    hooks_.push_back({id, phase, std::make_shared<Task>(std::move(hook))});
+    hooks_.push_back({id, phase, std::make_shared<Task>(std::move(hook)), std::move(busy)});
     return id;
 }
 

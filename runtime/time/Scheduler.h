@@ -36,6 +36,9 @@ enum class FramePhase { Timeline, Tweens, Render };
 // the call that created it, and no callback can keep the loop at one instant forever.
 //
 // Frames fall due every 1000 / frameRate ms, counted from the last frame-rate change (or reset).
+// With idle frames skipped (the real-clock host), a frame that falls due with nothing to do (no
+// object watches frame events, no hook is busy) does not run, and frames missed while idle or late
+// are not replayed: the next one falls a period after the instant that ran or skipped one.
 // Every callback runs guarded: an exception is logged and the loop goes on with the next one.
 class Scheduler {
 public:
@@ -64,6 +67,12 @@ public:
     // For the host: sleeps (in real time) until a task is posted, the next timer or frame is due
     // on the virtual clock, or maxMs passes. True when posted work is waiting.
     bool waitForWork(double maxMs);
+    // Milliseconds until something is due: 0 when posted or held-over work waits, infinity when no
+    // timer is pending and (with idle frames skipped) no frame has work.
+    double nextDueIn();
+    // Any thread: called whenever a task is posted, so a host that sleeps elsewhere (in a window
+    // system's event wait) wakes for it. Empty: none.
+    void setWakeHandler(Task wake);
 
     // Main thread only. A negative or NaN delay counts as 0.
     TimerId setTimeout(double ms, Task task);
@@ -78,7 +87,12 @@ public:
     double frameRate() const { return fps_; }
     // Clamped to [0.01, 1000]; the next frame is one new period after now().
     void setFrameRate(double fps);
-    HookId addFrameHook(FramePhase phase, Task hook);
+    // `busy` says whether the hook has work at the next frame; a hook without it always has.
+    HookId addFrameHook(FramePhase phase, Task hook, std::function<bool()> busy = {});
+    // Whether a frame now would do anything: an object watches frame events, or a hook is busy.
+    bool frameHasWork() const;
+    bool skipsIdleFrames() const { return skipIdleFrames_; }
+    void setSkipIdleFrames(bool on);
     bool removeFrameHook(HookId id);
 
     // Objects that receive enterFrame and exitFrame. Raw pointers: a constructor may watch before
@@ -104,6 +118,7 @@ private:
         HookId id;
         FramePhase phase;
         std::shared_ptr<Task> fn;
+        std::function<bool()> busy;
     };
 
     Scheduler();
@@ -117,6 +132,7 @@ private:
     void runTimer(TimerId id);
     double frameDue() const;
     void runFrame();
+    void skipMissedFrames();
     void broadcast(const char* type);
     void runHooks(FramePhase phase);
 
@@ -132,7 +148,10 @@ private:
     std::condition_variable postCv_;
     std::vector<Task> posted_;
 
+    Task wake_;  // guarded by postMutex_
+
     double fps_ = 30;
+    bool skipIdleFrames_ = false;
     double frameOrigin_ = 0;
     uint64_t frameIndex_ = 1;  // the next frame, counted from frameOrigin_
 

@@ -21,8 +21,10 @@ struct ReaderRun {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-ReaderRun runReader(const std::string& arguments, const std::string& storage) {
-    const std::string command = "READER_STORAGE_DIR=" + quoted(storage) + " " + quoted(READER_EXECUTABLE) +
+// Started in `folder` when one is given.
+ReaderRun runReader(const std::string& arguments, const std::string& storage, const std::string& folder = "") {
+    const std::string command = (folder.empty() ? "" : "cd " + quoted(folder) + " && ") +
+                                "READER_STORAGE_DIR=" + quoted(storage) + " " + quoted(READER_EXECUTABLE) +
                                 " --headless " + arguments + " 2>&1";
     const auto began = std::chrono::steady_clock::now();
     ReaderRun run;
@@ -48,6 +50,13 @@ TEST(ReaderEndToEndTest, BothSampleBooksOpenToTheirFirstPage) {
         EXPECT_EQ(run.output.find("step "), std::string::npos) << run.output;
         EXPECT_TRUE(fs::exists(storage.file("reader.log")));
     }
+}
+
+TEST(ReaderEndToEndTest, WritesNoPictureThatWasNotAskedFor) {
+    TempFolder storage, work;
+    const ReaderRun run = runReader("--book arabic --frames 1", storage.path(), work.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_empty(work.path())) << run.output;
 }
 
 TEST(ReaderEndToEndTest, AFolderThatIsNoBookEndsWithAPlainMessageWithinASecond) {

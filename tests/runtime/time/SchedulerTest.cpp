@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -38,6 +39,8 @@ protected:
     }
     void TearDown() override {
         for (HookId id : hooks) s.removeFrameHook(id);
+        s.setSkipIdleFrames(false);
+        s.setWakeHandler(nullptr);
         s.reset();
     }
 
@@ -347,6 +350,49 @@ TEST_F(SchedulerTest, ResetDropsPendingWorkButKeepsHooks) {
     s.advance(34);
     EXPECT_EQ(runs, 100 + 1);  // the post ran before reset; after it only the hook
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SchedulerTest, IdleFramesAreSkippedAndMissedOnesNotReplayed) {
+    bool busy = false;
+    int frames = 0;
+    hooks.push_back(s.addFrameHook(FramePhase::Render, [&] { ++frames; }, [&] { return busy; }));
+    s.setSkipIdleFrames(true);
+    s.advance(1000);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(s.nextDueIn(), std::numeric_limits<double>::infinity());
+
+    s.setTimeout(500, [&] { busy = true; });
+    EXPECT_DOUBLE_EQ(s.nextDueIn(), 500);
+    s.advance(600);
+    // One frame when the work appears at 1500, then one a period: 1533, 1566, 1600.
+    EXPECT_EQ(frames, 4);
+    EXPECT_NEAR(s.nextDueIn(), 1000.0 / 30, 1e-6);
+
+    busy = false;
+    s.advance(1000);
+    EXPECT_EQ(frames, 4);
+    auto d = watched("d");  // a frame event listener is work too: a frame at once, then one a period
+    s.advance(34);
+    EXPECT_EQ(log, (std::vector<std::string>{"enter d@2600", "exit d@2600", "enter d@2633", "exit d@2633"}));
+    EXPECT_EQ(frames, 6);
+
+    s.setSkipIdleFrames(false);  // as before: every frame runs
+    d.reset();
+    s.advance(100);
+    EXPECT_EQ(frames, 9);
+}
+
+TEST_F(SchedulerTest, PostingWakesTheHostAndLeavesNothingToWaitFor) {
+    std::atomic<int> wakes = 0;
+    s.setWakeHandler([&] { ++wakes; });
+    std::thread worker([this] { s.post([] {}); });
+    worker.join();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(s.nextDueIn(), 0);
+    s.runPending();
+    s.setWakeHandler(nullptr);
+    s.post([] {});
+    EXPECT_EQ(wakes, 1);
 }
 
 }  // namespace
