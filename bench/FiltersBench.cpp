@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/Argb.h"
 #include "runtime/filters/BoxBlur.h"
+#include "runtime/filters/ConvolutionFilter.h"
 #include "runtime/filters/GlowFilter.h"
 #include "runtime/filters/PixelImage.h"
 
@@ -60,5 +63,44 @@ void BM_GlowFilter(benchmark::State& state) {
 }
 BENCHMARK(BM_GlowFilter)->ArgNames({"quality", "inner"})->Args({1, 0})->Args({3, 0})->Args({1, 1})->Unit(
     benchmark::kMillisecond);
+
+// The pages' sharpen on an opaque picture at page size, and a plain copy of the same pixels to hold
+// it against: nine taps cost about as much as copying the picture that many times.
+rt::PixelImage printedPage(int w, int h) {
+    rt::PixelImage img(w, h);
+    uint32_t r = 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            r = r * 1664525u + 1013904223u;
+            const uint32_t v = (y / 24) % 2 == 0 && (r >> 28) < 5 ? (r >> 24) & 0x3F : 0xF0 + ((x + y) & 0x0F);
+            img.at(x, y) = 0xFF000000 | v << 16 | v << 8 | v;
+        }
+    return img;
+}
+
+void BM_PageSharpen(benchmark::State& state) {
+    rt::PixelImage img = printedPage(1024, 1536);
+    rt::PixelBuffer buf = img.view();
+    rt::ConvolutionFilter sharpen;
+    sharpen.matrixX = sharpen.matrixY = 3;
+    sharpen.matrix.assign(9, -0.04);
+    sharpen.matrix[4] = 1.32;
+    for (auto _ : state) {
+        sharpen.apply(buf);
+        benchmark::DoNotOptimize(img.at(512, 768));
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1536);
+}
+BENCHMARK(BM_PageSharpen)->Unit(benchmark::kMillisecond);
+
+void BM_PageCopy(benchmark::State& state) {
+    rt::PixelImage from = printedPage(1024, 1536), to(1024, 1536);
+    for (auto _ : state) {
+        std::memcpy(&to.at(0, 0), &from.at(0, 0), size_t(1024) * 1536 * 4);
+        benchmark::DoNotOptimize(to.at(512, 768));
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1536);
+}
+BENCHMARK(BM_PageCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

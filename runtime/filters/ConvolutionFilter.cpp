@@ -69,10 +69,9 @@ public:
         }
         const uint32_t* s = src_.row(std::clamp(v, 0, src_.height - 1));
         const int w = src_.width;
-        for (int k = 0; k < int(row.size()); ++k) {
-            const int x = k - left_;
-            row[size_t(k)] = x >= 0 && x < w ? s[x] : clamp_ ? s[std::clamp(x, 0, w - 1)] : border_;
-        }
+        std::memcpy(row.data() + left_, s, size_t(w) * sizeof(uint32_t));
+        for (int k = 0; k < left_; ++k) row[size_t(k)] = clamp_ ? s[0] : border_;
+        for (size_t k = size_t(left_ + w); k < row.size(); ++k) row[k] = clamp_ ? s[w - 1] : border_;
     }
     // The padded copy of the row that kernel row `j` reads for output row `y`.
     const uint32_t* forTap(int y, int j) { return slot(y + j - top_).data(); }
@@ -119,6 +118,9 @@ void convolveScalar(const std::vector<RowTap>& taps, const FixedKernel& k, bool 
 }
 
 #if defined(__SSE2__)
+// More taps than this take the scalar path (a 5 x 5 kernel has 25).
+constexpr size_t kMaxVectorTaps = 26;
+
 // Four pixels at a time: taps go in pairs through a multiply-add of 16-bit channels into 32-bit sums.
 int convolveSse2(const std::vector<RowTap>& taps, const FixedKernel& k, bool preserveAlpha, const uint32_t* centre,
                  int width, uint32_t* out) {
@@ -127,18 +129,28 @@ int convolveSse2(const std::vector<RowTap>& taps, const FixedKernel& k, bool pre
     const __m128i shift = _mm_cvtsi32_si128(k.shift);
     const __m128i maxByte = _mm_set1_epi16(255);
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const size_t pairs = (taps.size() + 1) / 2;
+    // Taps in pairs; an odd one out pairs with itself at weight 0.
+    struct Pair {
+        const uint32_t *first, *second;
+        __m128i weights;
+    };
+    Pair pairs[kMaxVectorTaps / 2];
+    const size_t pairCount = (taps.size() + 1) / 2;
+    for (size_t p = 0; p < pairCount; ++p) {
+        const RowTap& t1 = taps[2 * p];
+        const bool second = 2 * p + 1 < taps.size();
+        const RowTap& t2 = second ? taps[2 * p + 1] : t1;
+        pairs[p] = {t1.pixels, t2.pixels,
+                    _mm_set1_epi32(int32_t(uint16_t(t1.weight)) |
+                                   int32_t(uint32_t(uint16_t(second ? t2.weight : 0)) << 16))};
+    }
     int x = 0;
     for (; x + 4 <= width; x += 4) {
         __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
-        for (size_t p = 0; p < pairs; ++p) {
-            const RowTap& t1 = taps[2 * p];
-            const bool second = 2 * p + 1 < taps.size();
-            const RowTap& t2 = second ? taps[2 * p + 1] : t1;
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t1.pixels + x));
-            const __m128i b = second ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(t2.pixels + x)) : zero;
-            const __m128i w = _mm_set1_epi32(int32_t(uint16_t(t1.weight)) |
-                                             int32_t(uint32_t(uint16_t(second ? t2.weight : 0)) << 16));
+        for (size_t p = 0; p < pairCount; ++p) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs[p].first + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs[p].second + x));
+            const __m128i w = pairs[p].weights;
             const __m128i alo = _mm_unpacklo_epi8(a, zero), ahi = _mm_unpackhi_epi8(a, zero);
             const __m128i blo = _mm_unpacklo_epi8(b, zero), bhi = _mm_unpackhi_epi8(b, zero);
             acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), w));
@@ -190,7 +202,7 @@ void ConvolutionFilter::apply(PixelBuffer& buf) const {
         const uint32_t* centre = rows.forTap(y, rows.top()) + rows.left();
         int done = 0;
 #if defined(__SSE2__)
-        done = convolveSse2(taps, k, preserveAlpha, centre, buf.width, out.data());
+        if (taps.size() <= kMaxVectorTaps) done = convolveSse2(taps, k, preserveAlpha, centre, buf.width, out.data());
 #endif
         convolveScalar(taps, k, preserveAlpha, centre, done, buf.width, out.data());
         std::memcpy(buf.row(y), out.data(), size_t(buf.width) * sizeof(uint32_t));
