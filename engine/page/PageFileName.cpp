@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/ConfigNumbers.h"
-
 #include "library/Func.h"
 #include "runtime/loading/Fetcher.h"
 #include "runtime/storage/FolderPath.h"
