@@ -29,7 +29,10 @@ Bitmap::Bitmap(std::shared_ptr<BitmapData> data, PixelSnapping snapping, bool sm
 Bitmap::~Bitmap() { unlisten(); }
 
 void Bitmap::listen() {
-    if (data_) listenerId_ = data_->addChangeListener([this] { contentChanged(); });
+    if (data_) listenerId_ = data_->addChangeListener([this] {
+        if (data_->disposed()) renderCache().reset();
+        contentChanged();
+    });
 }
 
 void Bitmap::unlisten() {
@@ -40,6 +43,7 @@ void Bitmap::setBitmapData(std::shared_ptr<BitmapData> data) {
     if (data == data_) return;
     unlisten();
     data_ = std::move(data);
+    renderCache().reset();  // a surface drawn from the old pixels would hold them on (a page's sharpen)
     listen();
     contentChanged();
 }

@@ -190,6 +190,22 @@ TEST(SharpenedPage, NeighbourOutsideTheWindowIsReadyBeforeItSlidesIn) {
     EXPECT_EQ(renderer.cacheRebuilds(), built);
 }
 
+TEST(SharpenedPage, ReleasedPixelsTakeTheirSurfaceAlong) {
+    SlideScene scene(10.4);
+    Renderer renderer;
+    test::Surface target(kStageW, kStageH);
+    renderer.render(*scene.stage, target.get());
+    ASSERT_TRUE(scene.picture->renderCache());
+    scene.picture->bitmapData()->dispose();  // a page far from the current one lets go of its picture
+    EXPECT_FALSE(scene.picture->renderCache());
+
+    scene.picture->setBitmapData(printedPage());
+    renderer.render(*scene.stage, target.get());
+    ASSERT_TRUE(scene.picture->renderCache());
+    scene.picture->setBitmapData(nullptr);
+    EXPECT_FALSE(scene.picture->renderCache());
+}
+
 // Only the edge pixels, where the picture's smoothed border lets some paper and desk through, are drawn
 // under it.
 TEST(SharpenedPage, PaperAndDeskUnderTheOpaquePictureAreNotDrawn) {
