@@ -321,6 +321,8 @@ void UI::newTarget(const rt::Value& page) {
 }
 
 void UI::newTargetEvent(const rt::Value& page) {
+    // The log keeps the reader's way through the book.
+    mg_.log("reached page " + (page.isArray() ? page.at(0).toString() : page.toString()));
     newTarget(page);
     deoptimizeTimer_ = zentrik::TimeOut(kDeoptimizeDelayMs, [this] { deoptimize(); });
 }
