@@ -34,7 +34,6 @@ std::shared_ptr<CalvenorMobileV2> CalvenorMobileV2::create(const std::shared_ptr
 }
 
 void CalvenorMobileV2::defineRootFunctions() {
-    Manager* mg = mg_;
     std::weak_ptr<Screen> weakUi = ui;
     // The screen's own services: the wait box, message prompts and the reader's stage input.
     auto onScreen = [weakUi](void (Screen::*call)()) {
@@ -55,16 +54,18 @@ void CalvenorMobileV2::defineRootFunctions() {
                  rt::Device::instance().share(rt::ShareRequest{.text = arg(args, 0).toString()});
                  return rt::Value();
              }));
-    setField("toast", rt::ValueFunction([mg](const rt::ValueArray& args) {
-                 rt::Device::instance().toast(mg->langText(arg(args, 0).toString()), arg(args, 1).toBoolean());
+    setField("toast", rt::ValueFunction([](const rt::ValueArray& args) {
+                 if (Manager* mg = Manager::live())
+                     rt::Device::instance().toast(mg->langText(arg(args, 0).toString()), arg(args, 1).toBoolean());
                  return rt::Value();
              }));
     setField("getText", rt::ValueFunction([weakUi](const rt::ValueArray& args) {
                  auto screen = weakUi.lock();
                  return screen ? rt::Value(screen->getText(arg(args, 0))) : rt::Value();
              }));
-    setField("getParam", rt::ValueFunction([mg](const rt::ValueArray& args) {
-                 return mg->param(arg(args, 0).toString());
+    setField("getParam", rt::ValueFunction([](const rt::ValueArray& args) {
+                 Manager* mg = Manager::live();
+                 return mg ? mg->param(arg(args, 0).toString()) : rt::Value();
              }));
 }
 

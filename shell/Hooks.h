@@ -4,17 +4,14 @@
 
 namespace shell {
 
-class Manager;
-
 // The hooks object that the shell hands the engine as its start option `hooksClass`. Most methods
 // relay the engine's hook to the shell's own host (Manager::hook); three answer from the shell:
 // the per-book store, a message prompt and the root functions. Relays never pass a result back.
 class Hooks {
 public:
-    explicit Hooks(Manager& mg) : mg_(mg) {}
-
-    // The object the engine calls: {"applyConfigXMLPreHook": function, ...}, bound to a Hooks of `mg`.
-    static rt::Value create(Manager& mg);
+    // The object the engine calls: {"applyConfigXMLPreHook": function, ...}. The engine may keep it
+    // beyond the shell Manager's life: then every method does nothing and gives nothing.
+    static rt::Value create();
 
     void applyConfigXMLPreHook(const rt::Value& encoding);
     void initializeHook(const rt::Value& params);
@@ -27,9 +24,6 @@ public:
     rt::Value getSharedObHook();
     rt::Value dialogHook(const rt::Value& key);
     rt::Value rootFuncHook(const rt::Value& name, const rt::Value& args);
-
-private:
-    Manager& mg_;
 };
 
 }  // namespace shell

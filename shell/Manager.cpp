@@ -42,6 +42,8 @@ Manager& Manager::getInstance() {
     return *instance;
 }
 
+Manager* Manager::live() { return slot().get(); }
+
 void Manager::resetInstance() {
     if (slot()) slot()->kill();
     slot().reset();
@@ -149,8 +151,8 @@ void Manager::log(const rt::Value& x) {
 }
 
 rt::Value Manager::logFunction() {
-    return rt::ValueFunction([this](const rt::ValueArray& args) {
-        log(args.empty() ? rt::Value() : args[0]);
+    return rt::ValueFunction([](const rt::ValueArray& args) {
+        if (Manager* mg = live()) mg->log(args.empty() ? rt::Value() : args[0]);
         return rt::Value();
     });
 }

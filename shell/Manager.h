@@ -58,6 +58,9 @@ public:
     static constexpr double kEngineReadyTimeoutMs = 15000;
 
     static Manager& getInstance();
+    // The instance while one exists, else nullptr (never makes one): for functions handed to the
+    // engine and the host, which may outlive it.
+    static Manager* live();
     // Drops the instance (its timers die with it): the next getInstance() makes a fresh one. Tests.
     static void resetInstance();
 

@@ -287,7 +287,7 @@ void Manager::initialise() {
     designDomain = iOS ? defaultDomain : std::make_shared<rt::ClassDomain>(defaultDomain);
     langDomain = iOS ? defaultDomain : std::make_shared<rt::ClassDomain>(defaultDomain);
     if (auto r = root.lock()) ui = r->ui;
-    hooks = Hooks::create(*this);
+    hooks = Hooks::create();
     ntf = std::make_shared<Notifier>(*this);
 }
 

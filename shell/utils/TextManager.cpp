@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kModuleExtension = ".mod";
 constexpr double kDefaultSize = 18;
 constexpr double kArabicGrowth = 6;
+// A font list is the publisher's: it never makes the reader load more modules than this.
+constexpr size_t kMaxFontModules = 64;
 
 rt::TextFormatAlign alignFrom(const std::string& text) {
     if (text == "left") return rt::TextFormatAlign::Left;
@@ -65,7 +67,14 @@ void TextManager::loadFonts(std::function<void()> callback) {
             list_->document_element().append_child("font").append_attribute("file") = (family + kModuleExtension).c_str();
         }
         entries_.clear();
-        for (pugi::xml_node font : list_->document_element().children("font")) entries_.push_back(font);
+        for (pugi::xml_node font : list_->document_element().children("font")) {
+            if (entries_.size() == kMaxFontModules) {
+                mg_.log("the font list " + url + " names more than " + std::to_string(kMaxFontModules) +
+                        " font modules; the rest are not loaded");
+                break;
+            }
+            entries_.push_back(font);
+        }
         index_ = 0;
         loadFont();
     };

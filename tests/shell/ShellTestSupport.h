@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ protected:
             {"dataPath", book},
             {"log", rt::ValueFunction([this](const rt::ValueArray& args) {
                  logLines.push_back(args.empty() ? "" : args[0].toString());
+                 if (logLines.back().starts_with("step "))
+                     stepTimes[std::stoi(logLines.back().substr(5))] = rt::Scheduler::instance().now();
                  return rt::Value();
              })},
             {"hooksClass", rt::ValueObject{{"loadAssetHook", redirect("shell")}, {"loadCXAssetHook", redirect("engine")}}},
@@ -167,6 +170,7 @@ protected:
     std::vector<std::string> engineKinds;  // "loadCXAsset" kinds relayed from the engine
     std::vector<std::string> events;
     std::vector<std::string> logLines;
+    std::map<int, double> stepTimes;  // when each step of the chain began, on the virtual clock
 };
 
 }  // namespace shell::test

@@ -148,6 +148,60 @@ TEST_F(ShellTest, AnEngineThatNeverAnnouncesReadyIsReportedAfterTheTimeOut) {
     EXPECT_NE(mg().failure().find("engine did not start"), std::string::npos) << mg().failure();
 }
 
+TEST_F(ShellTest, ABookWhoseDataIsInApplicationStorageStartsFromThereWithItsOwnFonts) {
+    TempFolder book(englishBook());
+    const fs::path stored = storage.file("books/Along the Coast");
+    fs::create_directories(stored);
+    fs::rename(book.file("config.dat"), stored / "config.dat");
+    fs::rename(book.file("data"), stored / "data");
+    fs::copy_file(stored / "data/fonts/Times New Roman.mod", stored / "data/fonts/Stored Serif.mod");
+    writeFile(stored / "data/fonts/fonts.xml", R"(<fonts><font file="Stored Serif.mod"/></fonts>)");
+    start(hostOptions(book.path()));
+    ASSERT_TRUE(runUntil([this] { return firstPageShown(); })) << mg().failure();
+    EXPECT_EQ(mg().param("dataPath").toString(), stored.string() + "/");
+    // The book folder had no font list; the stored book's own list is loaded once the data is found.
+    EXPECT_EQ(screen().tm->history(), (Kinds{"Arial.mod", "Traditional Arabic.mod", "Stored Serif.mod"}));
+    EXPECT_EQ(kinds.back(), "font");
+}
+
+TEST_F(ShellTest, TheSplashStaysOneSecondThenThreeOrTenMillisecondsInDebugMode) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        TearDown();
+        SetUp();
+        root.reset();
+        stepTimes.clear();
+        mg().param("debug", debug);
+        start(hostOptions(englishBook()));
+        ASSERT_TRUE(runUntilSettled());
+        ASSERT_EQ(mg().chainState(), State::Ready) << mg().failure();
+        EXPECT_NEAR(stepTimes[4] - stepTimes[3], debug ? 10 : 1000, 1000.0 / 30);
+        EXPECT_NEAR(stepTimes[19] - stepTimes[18], debug ? 10 : 3000, 1000.0 / 30);
+    }
+}
+
+TEST_F(ShellTest, InverseButtonDirectionFollowsTheHostsMatchWithTheBooksDirection) {
+    struct Case {
+        rt::Value match;
+        bool expected;
+    };
+    // The Arabic sample reads right to left.
+    for (const Case& c : std::vector<Case>{{true, true}, {false, false}, {"true", false}, {rt::Value(), true}}) {
+        SCOPED_TRACE(c.match.toString());
+        TearDown();
+        SetUp();
+        root.reset();
+        rt::Value options = hostOptions(arabicBook());
+        if (c.match.isUndefined())
+            mg().param("inverseBtnDirection", true);  // without the option it stays as it was
+        else
+            options.set("inverseBtnDirectionMatch", c.match);
+        start(options);
+        ASSERT_TRUE(runUntilSettled());
+        EXPECT_EQ(mg().param("inverseBtnDirection").toBoolean(), c.expected);
+    }
+}
+
 TEST_F(ShellTest, KillStopsTheChainsTimers) {
     start(hostOptions(englishBook()));
     ASSERT_TRUE(runUntil([this] { return mg().chainStep() == 3; }));  // the splash's 1000 ms wait

@@ -17,6 +17,16 @@ using Names = std::vector<std::string>;
 
 class TextManagerTest : public ShellTest {
 protected:
+    // The text factory keeps the Manager it was made with: made after the fixture's fresh one.
+    void SetUp() override {
+        ShellTest::SetUp();
+        factory = std::make_unique<TextManager>();
+    }
+    void TearDown() override {
+        factory.reset();
+        ShellTest::TearDown();
+    }
+
     // A data folder whose data/fonts holds the sample book's font modules and `list` as fonts.xml
     // (none when empty).
     void useFonts(const std::string& list) {
@@ -33,7 +43,7 @@ protected:
     // Loads the fonts; true when the callback came exactly once.
     bool loadFonts() {
         int calls = 0;
-        tm.loadFonts([&calls] { ++calls; });
+        factory->loadFonts([&calls] { ++calls; });
         runUntil([&calls] { return calls > 0; });
         rt::Scheduler::instance().advance(100);
         return calls == 1;
@@ -50,19 +60,19 @@ protected:
     }
 
     std::shared_ptr<rt::TextField> text(const rt::Value& options) {
-        auto field = std::dynamic_pointer_cast<rt::TextField>(tm.getText(options));
+        auto field = std::dynamic_pointer_cast<rt::TextField>(factory->getText(options));
         EXPECT_TRUE(field);
         return field;
     }
 
     TempFolder data;
-    TextManager tm;
+    std::unique_ptr<TextManager> factory;
 };
 
 TEST_F(TextManagerTest, WithoutAListTheTwoParameterFontsLoadInOrder) {
     useFonts("");
     ASSERT_TRUE(loadFonts());
-    EXPECT_EQ(tm.history(), (Names{"Arial.mod", "Traditional Arabic.mod"}));
+    EXPECT_EQ(factory->history(), (Names{"Arial.mod", "Traditional Arabic.mod"}));
     EXPECT_EQ(kinds, (Names{"font", "font"}));
 }
 
@@ -70,11 +80,11 @@ TEST_F(TextManagerTest, ListedModulesLoadOnceEachInListOrderAndRegisterTheirFace
     useFonts(R"(<fonts><font file="Times New Roman.mod"/><font file="Times New Roman.mod"/>
                 <font file="Missing.mod"/><font file="Traditional Arabic.mod"/></fonts>)");
     ASSERT_TRUE(loadFonts());
-    EXPECT_EQ(tm.history(), (Names{"Times New Roman.mod", "Missing.mod", "Traditional Arabic.mod", "Arial.mod"}));
+    EXPECT_EQ(factory->history(), (Names{"Times New Roman.mod", "Missing.mod", "Traditional Arabic.mod", "Arial.mod"}));
     EXPECT_TRUE(logged("Font already loaded: Times New Roman.mod"));
     EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(), [](const std::string& l) { return l.starts_with("io error"); }));
     Names faces;
-    for (const auto& face : tm.registered()) faces.push_back(face.family + " " + face.name);
+    for (const auto& face : factory->registered()) faces.push_back(face.family + " " + face.name);
     EXPECT_EQ(faces, (Names{"Times New Roman regular", "Times New Roman bold", "Times New Roman italic",
                             "Times New Roman boldItalic", "Traditional Arabic regular", "Traditional Arabic bold",
                             "Arial regular", "Arial bold", "Arial italic", "Arial boldItalic"}));
@@ -83,13 +93,22 @@ TEST_F(TextManagerTest, ListedModulesLoadOnceEachInListOrderAndRegisterTheirFace
 TEST_F(TextManagerTest, AListThatMentionsAParameterFontAnywhereGetsNoEntryForIt) {
     useFonts(R"(<fonts><font file="Arial Narrow.mod"/></fonts>)");
     ASSERT_TRUE(loadFonts());
-    EXPECT_EQ(tm.history(), (Names{"Arial Narrow.mod", "Traditional Arabic.mod"}));
+    EXPECT_EQ(factory->history(), (Names{"Arial Narrow.mod", "Traditional Arabic.mod"}));
+}
+
+TEST_F(TextManagerTest, AFontListLoadsAtMost64Modules) {
+    std::string list = "<fonts>";
+    for (int i = 0; i < 70; ++i) list += "<font file=\"f" + std::to_string(i) + ".mod\"/>";
+    useFonts(list + "</fonts>");
+    ASSERT_TRUE(loadFonts());
+    EXPECT_EQ(factory->history().size(), 64u);
+    EXPECT_EQ(factory->history().back(), "f63.mod");
 }
 
 TEST_F(TextManagerTest, AFontListThatIsNoXmlCountsAsEmpty) {
     useFonts("<fonts><font file=");
     ASSERT_TRUE(loadFonts());
-    EXPECT_EQ(tm.history(), (Names{"Arial.mod", "Traditional Arabic.mod"}));
+    EXPECT_EQ(factory->history(), (Names{"Arial.mod", "Traditional Arabic.mod"}));
 }
 
 TEST_F(TextManagerTest, TextBlockDefaultsAndTheArabicRules) {
