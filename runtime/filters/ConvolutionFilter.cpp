@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "runtime/filters/Argb.h"
 
@@ -121,14 +122,48 @@ void convolveScalar(const std::vector<RowTap>& taps, const FixedKernel& k, bool 
 // More taps than this take the scalar path (a 5 x 5 kernel has 25).
 constexpr size_t kMaxVectorTaps = 26;
 
+// Turns the 32-bit sums of four pixels (one register each, channels in memory order) into bytes and
+// stores them, colour within alpha.
+class VectorFinish {
+public:
+    VectorFinish(const FixedKernel& k, bool preserveAlpha)
+        : bias_(_mm_set1_epi32(k.bias)), shift_(_mm_cvtsi32_si128(k.shift)), preserveAlpha_(preserveAlpha) {}
+
+    void store(__m128i acc0, __m128i acc1, __m128i acc2, __m128i acc3, const uint32_t* centre, uint32_t* out) const {
+        const __m128i lo = toBytes(_mm_packs_epi32(scaled(acc0), scaled(acc1)));
+        const __m128i hi = toBytes(_mm_packs_epi32(scaled(acc2), scaled(acc3)));
+        __m128i alo, ahi;
+        if (preserveAlpha_) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre));
+            alo = alphaOf(_mm_unpacklo_epi8(c, zero_));
+            ahi = alphaOf(_mm_unpackhi_epi8(c, zero_));
+        } else {
+            alo = alphaOf(lo);
+            ahi = alphaOf(hi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(finish(lo, alo), finish(hi, ahi)));
+    }
+
+private:
+    __m128i scaled(__m128i acc) const { return _mm_sra_epi32(_mm_add_epi32(acc, bias_), shift_); }
+    __m128i toBytes(__m128i v) const { return _mm_min_epi16(_mm_max_epi16(v, zero_), maxByte_); }
+    static __m128i alphaOf(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    __m128i finish(__m128i v, __m128i alpha) const {
+        const __m128i colour = _mm_min_epi16(v, alpha);
+        return _mm_or_si128(_mm_andnot_si128(alphaLanes_, colour), _mm_and_si128(alphaLanes_, alpha));
+    }
+
+    const __m128i zero_ = _mm_setzero_si128();
+    const __m128i maxByte_ = _mm_set1_epi16(255);
+    const __m128i alphaLanes_ = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    __m128i bias_, shift_;
+    bool preserveAlpha_;
+};
+
 // Four pixels at a time: taps go in pairs through a multiply-add of 16-bit channels into 32-bit sums.
-int convolveSse2(const std::vector<RowTap>& taps, const FixedKernel& k, bool preserveAlpha, const uint32_t* centre,
-                 int width, uint32_t* out) {
+int convolveSse2(const std::vector<RowTap>& taps, const VectorFinish& finish, const uint32_t* centre, int width,
+                 uint32_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i bias = _mm_set1_epi32(k.bias);
-    const __m128i shift = _mm_cvtsi32_si128(k.shift);
-    const __m128i maxByte = _mm_set1_epi16(255);
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     // Taps in pairs; an odd one out pairs with itself at weight 0.
     struct Pair {
         const uint32_t *first, *second;
@@ -158,25 +193,66 @@ int convolveSse2(const std::vector<RowTap>& taps, const FixedKernel& k, bool pre
             acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), w));
             acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), w));
         }
-        auto scaled = [&](__m128i acc) { return _mm_sra_epi32(_mm_add_epi32(acc, bias), shift); };
-        auto toBytes = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, zero), maxByte); };
-        const __m128i lo = toBytes(_mm_packs_epi32(scaled(acc0), scaled(acc1)));
-        const __m128i hi = toBytes(_mm_packs_epi32(scaled(acc2), scaled(acc3)));
-        auto alphaOf = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); };
-        __m128i alo, ahi;
-        if (preserveAlpha) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x));
-            alo = alphaOf(_mm_unpacklo_epi8(c, zero));
-            ahi = alphaOf(_mm_unpackhi_epi8(c, zero));
-        } else {
-            alo = alphaOf(lo);
-            ahi = alphaOf(hi);
-        }
-        auto finish = [&](__m128i v, __m128i alpha) {
-            const __m128i colour = _mm_min_epi16(v, alpha);
-            return _mm_or_si128(_mm_andnot_si128(alphaLanes, colour), _mm_and_si128(alphaLanes, alpha));
-        };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(finish(lo, alo), finish(hi, ahi)));
+        finish.store(acc0, acc1, acc2, acc3, centre + x, out + x);
+    }
+    return x;
+}
+
+// A 3 x 3 kernel whose eight outer weights are equal (a sharpen, a box) sums to
+// (centre - ring) * pixel + ring * (sum of the 3 x 3 box): the same sums as its nine taps.
+struct RingWeights {
+    int16_t centre, ring;
+};
+
+std::optional<RingWeights> ringWeights(const FixedKernel& k, const ConvolutionFilter& f) {
+    if (f.matrixX != 3 || f.matrixY != 3) return std::nullopt;
+    int32_t q[9] = {};
+    for (const auto& t : k.taps) q[t.row * 3 + t.column] = t.weight;
+    for (int i = 0; i < 9; ++i)
+        if (i != 4 && q[i] != q[0]) return std::nullopt;
+    const int32_t centre = q[4] - q[0];
+    if (centre < -32767 || centre > 32767) return std::nullopt;
+    return RingWeights{int16_t(centre), int16_t(q[0])};
+}
+
+// Each padded column summed over three rows, channels as 16-bit lanes (at most 765).
+void columnSums(const uint32_t* top, const uint32_t* mid, const uint32_t* bottom, int n, uint16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + k));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k));
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                         _mm_unpacklo_epi8(c, zero));
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                         _mm_unpackhi_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k + 8), hi);
+    }
+    for (; k < n; ++k)
+        for (int c = 0; c < 4; ++c)
+            out[4 * k + c] = uint16_t(((top[k] >> (8 * c)) & 0xFF) + ((mid[k] >> (8 * c)) & 0xFF) +
+                                      ((bottom[k] >> (8 * c)) & 0xFF));
+}
+
+// `sums` from columnSums over the padded rows; one multiply-add per channel pair (pixel, box sum).
+int convolveRingSse2(const uint16_t* sums, RingWeights w, const VectorFinish& finish, const uint32_t* centre,
+                     int width, uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_set1_epi32(int32_t(uint16_t(w.centre)) | int32_t(uint32_t(uint16_t(w.ring)) << 16));
+    auto at = [sums](int column) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * column)); };
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        // Box sums of pixels x, x + 1 (lo) and x + 2, x + 3 (hi): padded columns x to x + 5.
+        const __m128i slo = _mm_add_epi16(_mm_add_epi16(at(x), at(x + 1)), at(x + 2));
+        const __m128i shi = _mm_add_epi16(_mm_add_epi16(at(x + 2), at(x + 3)), at(x + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x));
+        const __m128i clo = _mm_unpacklo_epi8(c, zero), chi = _mm_unpackhi_epi8(c, zero);
+        finish.store(_mm_madd_epi16(_mm_unpacklo_epi16(clo, slo), weights),
+                     _mm_madd_epi16(_mm_unpackhi_epi16(clo, slo), weights),
+                     _mm_madd_epi16(_mm_unpacklo_epi16(chi, shi), weights),
+                     _mm_madd_epi16(_mm_unpackhi_epi16(chi, shi), weights), centre + x, out + x);
     }
     return x;
 }
@@ -194,6 +270,11 @@ void ConvolutionFilter::apply(PixelBuffer& buf) const {
     std::vector<uint32_t> out(size_t(buf.width));
     std::vector<RowTap> taps;
     taps.reserve(k.taps.size());
+#if defined(__SSE2__)
+    const VectorFinish finish(k, preserveAlpha);
+    const std::optional<RingWeights> ring = ringWeights(k, *this);
+    std::vector<uint16_t> sums(ring ? size_t(paddedWidth) * 4 : 0);
+#endif
     for (int y = 0; y < buf.height; ++y) {
         // Each row is copied before the output overwrites it, and kept while later rows read it.
         rows.load(y + rows.bottomReach(matrixY));
@@ -202,7 +283,12 @@ void ConvolutionFilter::apply(PixelBuffer& buf) const {
         const uint32_t* centre = rows.forTap(y, rows.top()) + rows.left();
         int done = 0;
 #if defined(__SSE2__)
-        if (taps.size() <= kMaxVectorTaps) done = convolveSse2(taps, k, preserveAlpha, centre, buf.width, out.data());
+        if (ring) {
+            columnSums(rows.forTap(y, 0), rows.forTap(y, 1), rows.forTap(y, 2), paddedWidth, sums.data());
+            done = convolveRingSse2(sums.data(), *ring, finish, centre, buf.width, out.data());
+        } else if (taps.size() <= kMaxVectorTaps) {
+            done = convolveSse2(taps, finish, centre, buf.width, out.data());
+        }
 #endif
         convolveScalar(taps, k, preserveAlpha, centre, done, buf.width, out.data());
         std::memcpy(buf.row(y), out.data(), size_t(buf.width) * sizeof(uint32_t));
