@@ -52,8 +52,10 @@ public:
     void testTransition();
 
     // --- zoom
-    // `ob`: {factor}. Nothing while busy or while a region is zoomed (and on failure, logged);
-    // else the zoomed page.
+    // `ob`: {factor, window: {x, y, width, height}, wrtoStage}. With a window, a page window over that
+    // rectangle of the page (in stage coordinates with `wrtoStage`) is zoomed, and -1 is returned
+    // while the page's normal picture has not arrived. Nothing while busy or while a region is
+    // zoomed (and on failure, logged); else the zoomed region.
     rt::Value zoom(int pageNo, const rt::Value& ob = {});
     // `ob`: {increment}. Changes the running zoom's scale; without one, zooms page `pageNo`.
     void gestureZoom(std::optional<int> pageNo, const rt::Value& ob);

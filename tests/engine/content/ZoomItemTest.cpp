@@ -120,6 +120,23 @@ TEST_F(ZoomItemTest, AWindowAlreadyAtItsTargetScaleIsNotZoomed) {
     EXPECT_EQ(0, std::dynamic_pointer_cast<rt::DisplayObjectContainer>(page->overlayMC->getChildAt(0))->numChildren());
 }
 
+TEST_F(ZoomItemTest, AWindowTakesAStageRectangleAndItsFillIsCapped) {
+    auto page = show(3);  // at (100, 50) in the root, scale 0.5
+    // Drawn from its bottom-right corner on the stage: page pixels (100, 100) to (300, 200).
+    auto window = PageWindow::make(3, {250, 150, -100, -50}, true);
+    EXPECT_DOUBLE_EQ(100, window->window().x);
+    EXPECT_DOUBLE_EQ(100, window->window().y);
+    EXPECT_DOUBLE_EQ(200, window->w);
+    EXPECT_DOUBLE_EQ(100, window->h);
+    EXPECT_DOUBLE_EQ(100, window->x()) << "the window lies at its rectangle's origin on the page";
+    window->fill(1000);
+    auto picture = std::dynamic_pointer_cast<rt::Bitmap>(window->mc->rawContent);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(PageWindow::kMaxFillPixels, picture->bitmapData()->width()) << "a huge scale is lowered to the cap";
+    EXPECT_DOUBLE_EQ(200, picture->width()) << "shown at the window's size";
+    EXPECT_THROW(PageWindow::make(99, {0, 0, 10, 10}, false), std::invalid_argument);
+}
+
 TEST_F(ZoomItemTest, TheApiZoomsAWindowOnlyOfALoadedPageAndRefusesOneOffThePage) {
     rt::Value window = rt::ValueObject{{"window", rt::ValueObject{{"x", 10}, {"y", 10}, {"width", 100}, {"height", 50}}},
                                        {"factor", 2}};
