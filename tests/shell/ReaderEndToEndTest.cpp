@@ -21,14 +21,10 @@ struct ReaderRun {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-// Started in `folder` when one is given.
-ReaderRun runReader(const std::string& arguments, const std::string& storage, const std::string& folder = "") {
-    const std::string command = (folder.empty() ? "" : "cd " + quoted(folder) + " && ") +
-                                "READER_STORAGE_DIR=" + quoted(storage) + " " + quoted(READER_EXECUTABLE) +
-                                " --headless " + arguments + " 2>&1";
+ReaderRun runCommand(const std::string& command) {
     const auto began = std::chrono::steady_clock::now();
     ReaderRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
@@ -36,6 +32,13 @@ ReaderRun runReader(const std::string& arguments, const std::string& storage, co
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return run;
+}
+
+// Started in `folder` when one is given; `program` is the reader's command, quoted.
+ReaderRun runReader(const std::string& arguments, const std::string& storage, const std::string& folder = "",
+                    const std::string& program = quoted(READER_EXECUTABLE)) {
+    return runCommand((folder.empty() ? "" : "cd " + quoted(folder) + " && ") + "READER_STORAGE_DIR=" +
+                      quoted(storage) + " " + program + " --headless " + arguments);
 }
 
 TEST(ReaderEndToEndTest, BothSampleBooksOpenToTheirFirstPage) {
@@ -67,6 +70,20 @@ TEST(ReaderEndToEndTest, AFolderThatIsNoBookEndsWithAPlainMessageWithinASecond) 
     EXPECT_NE(run.output.find("the book cannot be opened"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(notABook.path() + "settings.dat"), std::string::npos) << run.output;
     EXPECT_LT(run.seconds, 1.0);
+}
+
+TEST(ReaderEndToEndTest, AnInstalledReaderFindsItsModulesAndBooksFromItsOwnPlace) {
+    TempFolder prefix, storage, out;
+    const ReaderRun install = runCommand(quoted(READER_CMAKE) + " --install " + quoted(READER_BUILD_DIR) + " --prefix " +
+                                         quoted(prefix.path()));
+    ASSERT_EQ(install.status, 0) << install.output;
+    EXPECT_TRUE(fs::exists(prefix.file("share/reader/engine/Corvadex.mod")));
+    EXPECT_FALSE(fs::exists(prefix.file("share/reader/engine/CMakeFiles")));
+    // Without the build's folders in sight: the variables are cleared and the run starts elsewhere.
+    const ReaderRun run = runReader("--book arabic --out " + quoted(out.path() + "a.png"), storage.path(), out.path(),
+                                    "env -u READER_BOOKS_DIR -u READER_ENGINE_DIR " + quoted(prefix.path() + "bin/reader"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::exists(out.file("a.png")));
 }
 
 }  // namespace
