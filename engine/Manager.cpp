@@ -13,6 +13,7 @@
 #include "engine/GUI.h"
 #include "engine/Params.h"
 #include "engine/content/ContentRenderer.h"
+#include "engine/page/PageWindow.h"
 #include "library/Func.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "runtime/input/MouseEvent.h"
@@ -302,6 +303,9 @@ void Manager::firstStartSetUp() {
     gui = std::make_unique<GUI>();
     controller = std::make_unique<Controller>();
     disabler = std::make_unique<Disabler>();
+    PageWindowClass = [](int pageNo, const rt::Rectangle& window, bool wrtoStage) -> std::shared_ptr<PageCore> {
+        return PageWindow::make(pageNo, window, wrtoStage);
+    };
     // Tweens resolve overlaps by default (rt::TweenOverwrite::Auto): nothing to switch on here.
     externalLog = options.get("log");
     takeRenderer();

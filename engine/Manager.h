@@ -10,6 +10,7 @@
 
 #include "library/Zentrik/Utils/TimeOut.h"
 #include "runtime/events/EventDispatcher.h"
+#include "runtime/geometry/Rectangle.h"
 #include "runtime/values/Value.h"
 #include "runtime/loading/URLRequest.h"
 #include "runtime/modules/ClassDomain.h"
@@ -30,6 +31,7 @@ class ContentRenderer;
 class Controller;
 class Disabler;
 class GUI;
+class PageCore;
 class Params;
 
 // One listener that the engine put on a long-lived dispatcher (the stage): [dispatcher, type, handler].
@@ -127,6 +129,12 @@ public:
     std::unique_ptr<GUI> gui;
     bool mouseDown = false;  // between a press and the next release anywhere on the stage
     std::vector<ListenerEntry> listeners;
+    // The page-window class, for the renderer: a window over `window` of page `pageNo` (in stage
+    // coordinates with `wrtoStage`), which a zoom request then enlarges; throws when nothing of the
+    // rectangle lies on such a page. Set at the first start.
+    using PageWindowFactory =
+        std::function<std::shared_ptr<PageCore>(int pageNo, const rt::Rectangle& window, bool wrtoStage)>;
+    PageWindowFactory PageWindowClass;
 
 private:
     Manager();

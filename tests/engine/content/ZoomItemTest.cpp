@@ -135,6 +135,10 @@ TEST_F(ZoomItemTest, AWindowTakesAStageRectangleAndItsFillIsCapped) {
     EXPECT_EQ(PageWindow::kMaxFillPixels, picture->bitmapData()->width()) << "a huge scale is lowered to the cap";
     EXPECT_DOUBLE_EQ(200, picture->width()) << "shown at the window's size";
     EXPECT_THROW(PageWindow::make(99, {0, 0, 10, 10}, false), std::invalid_argument);
+    // The class the engine publishes for the renderer makes the same windows.
+    auto published = std::dynamic_pointer_cast<PageWindow>(mg().PageWindowClass(3, {250, 150, -100, -50}, true));
+    ASSERT_TRUE(published);
+    EXPECT_DOUBLE_EQ(200, published->w);
 }
 
 TEST_F(ZoomItemTest, TheApiZoomsAWindowOnlyOfALoadedPageAndRefusesOneOffThePage) {
@@ -164,6 +168,33 @@ TEST_F(ZoomItemTest, TheApiZoomsAWindowOnlyOfALoadedPageAndRefusesOneOffThePage)
     // While a window is zoomed, a re-render redraws it at its scale and leaves the pages alone.
     root->rerender();
     EXPECT_EQ(200, std::dynamic_pointer_cast<rt::Bitmap>(zoomed->mc->rawContent)->bitmapData()->width());
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+class MobileZoomItemTest : public ItemsTest {
+protected:
+    void SetUp() override {
+        mobile = true;
+        ItemsTest::SetUp();
+    }
+};
+
+TEST_F(MobileZoomItemTest, AWindowComesForwardFasterWithASofterGlow) {
+    auto zoom = itemsOf<Zoom>(show(3)).at(0);
+    zoom->zoomRegion();
+    auto window = PageZoom::currentRegion();
+    ASSERT_TRUE(window);
+    advance(450);  // 0.6 s x 0.7
+    ASSERT_EQ(PageZoom::State::Scaled, window->pz->state);
+    ASSERT_EQ(1u, window->filters().size()) << "no blur on a touch device";
+    auto glow = std::dynamic_pointer_cast<rt::GlowFilter>(window->filters()[0]);
+    ASSERT_TRUE(glow);
+    EXPECT_NEAR(PageZoom::kTargetGlow * 0.7, glow->blurX, 1e-9);
 }
 
 }  // namespace
