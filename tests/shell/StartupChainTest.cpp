@@ -202,6 +202,22 @@ TEST_F(ShellTest, InverseButtonDirectionFollowsTheHostsMatchWithTheBooksDirectio
     }
 }
 
+TEST_F(ShellTest, ABookNameThatWouldLeaveApplicationStorageIsNotLookedFor) {
+    TempFolder book(englishBook());
+    fs::remove(book.file("config.dat"));
+    // A book's data found outside the storage folder would be taken for the book's own.
+    TempFolder elsewhere(englishBook());
+    const std::string name = "../../" + fs::path(elsewhere.path()).parent_path().filename().string();
+    std::string settings = readFileBytes(book.file("settings.dat"));
+    settings.replace(settings.find("Along the Coast"), std::string("Along the Coast").size(), name);
+    writeFile(book.file("settings.dat"), settings);
+    start(hostOptions(book.path()));
+    ASSERT_TRUE(runUntilSettled());
+    EXPECT_EQ(mg().chainState(), State::Failed);
+    EXPECT_EQ(mg().chainStep(), 15);
+    EXPECT_EQ(mg().param("dataPath").toString(), book.path());
+}
+
 TEST_F(ShellTest, KillStopsTheChainsTimers) {
     start(hostOptions(englishBook()));
     ASSERT_TRUE(runUntil([this] { return mg().chainStep() == 3; }));  // the splash's 1000 ms wait
