@@ -9,14 +9,6 @@
 namespace shell::test {
 namespace {
 
-std::shared_ptr<rt::Sprite> box(double w, double h) {
-    auto s = std::make_shared<rt::Sprite>();
-    s->graphics().beginFill(0x336699);
-    s->graphics().drawRect(0, 0, w, h);
-    s->graphics().endFill();
-    return s;
-}
-
 // The skin's DialogLayout puts 10 above the button row and 12 below it.
 constexpr double kTop = 10, kBottom = 12;
 

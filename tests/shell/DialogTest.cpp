@@ -9,14 +9,6 @@
 namespace shell::test {
 namespace {
 
-std::shared_ptr<rt::Sprite> box(double w, double h) {
-    auto s = std::make_shared<rt::Sprite>();
-    s->graphics().beginFill(0x336699);
-    s->graphics().drawRect(0, 0, w, h);
-    s->graphics().endFill();
-    return s;
-}
-
 Dialog::Options paddings(double side, double top, double bottom) {
     Dialog::Options o;
     o.sidePadding = side;

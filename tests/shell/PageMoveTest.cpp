@@ -2,6 +2,7 @@
 #include "shell/layout/v2mobile/UI.h"
 #include "shell/utils/FrozenBar.h"
 
+#include "runtime/device/RecordingDevice.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/input/MouseEvent.h"
@@ -10,19 +11,11 @@
 namespace shell::test {
 namespace {
 
-std::shared_ptr<rt::Sprite> bar(double w, double h) {
-    auto s = std::make_shared<rt::Sprite>();
-    s->graphics().beginFill(0x224466);
-    s->graphics().drawRect(0, 0, w, h);
-    s->graphics().endFill();
-    return s;
-}
-
 using StageInputTest = ScreenTest;
 
 TEST_F(StageInputTest, DisablesNestAndTheReleaseListenerComesBackWithTheLastEnable) {
     MobileManager mm;
-    auto book = bar(400, 300);
+    auto book = box(400, 300);
     root->addChild(book);
     mm.init(book);
     ASSERT_TRUE(stage->hasEventListener(rt::MouseEvent::MOUSE_UP));
@@ -42,7 +35,7 @@ TEST_F(StageInputTest, DisablesNestAndTheReleaseListenerComesBackWithTheLastEnab
 
 TEST(FrozenBarTest, FreezingTwiceLeavesOneSnapshotAndThawPutsTheBarBack) {
     auto parent = std::make_shared<rt::Sprite>();
-    auto before = bar(10, 10), header = bar(300, 40), after = bar(10, 10);
+    auto before = box(10, 10), header = box(300, 40), after = box(10, 10);
     header->setX(20);
     for (const auto& child : {before, header, after}) parent->addChild(child);
     FrozenBar frozen(header);
@@ -65,7 +58,7 @@ protected:
         ScreenTest::SetUp();
         ui = std::make_shared<UI>();
         mg().ui = ui;
-        ui->header = bar(kStageW, 60);
+        ui->header = box(kStageW, 60);
         root->addChild(ui->header);
     }
     bool headerFrozen() const { return ui->header->parent() == nullptr; }
@@ -98,6 +91,24 @@ TEST_F(PageMoveTest, ANewMoveWithin600msKeepsTheBarsFrozenAndLeavesNoOrphanSnaps
     EXPECT_FALSE(headerFrozen());
     EXPECT_EQ(root->numChildren(), rootChildren);
     EXPECT_EQ(blocked(), 0);
+}
+
+TEST_F(PageMoveTest, FullScreenTogglesAndTellsTheHost) {
+    auto device = std::make_shared<rt::RecordingDevice>();
+    rt::Device::setInstance(device);
+    int told = 0;
+    mg().options = rt::ValueObject{{"hooksClass", rt::ValueObject{{"fullscreenActiveHook", rt::ValueFunction([&](const rt::ValueArray&) {
+                                                                        ++told;
+                                                                        return rt::Value();
+                                                                    })}}}};
+    ui->fullscreenClicked();
+    ui->fullscreenClicked();
+    const auto calls = device->callsOf("fullScreen");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].args, std::vector<std::string>{"on"});
+    EXPECT_EQ(calls[1].args, std::vector<std::string>{"off"});
+    EXPECT_EQ(told, 2);
+    rt::Device::setInstance(nullptr);
 }
 
 }  // namespace

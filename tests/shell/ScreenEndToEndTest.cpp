@@ -51,6 +51,12 @@ TEST_F(ScreenEndToEnd, TheScreenStacksBackgroundSliderAndBook) {
     EXPECT_EQ(ui().sliderMC->value(), 0);
     EXPECT_EQ(ui().global->getChildByName("frame")->width(), kStageW);
     EXPECT_EQ(ui().mm->currentOrientation, MobileManager::Orientation::Landscape);
+    // The engine's zoom close button and preloader, captioned from the language table.
+    for (const char* name : {"zoomCloseBtn", "preloaderHigh"}) {
+        auto part = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(mg().cx->getParamVar(name).displayObject());
+        ASSERT_TRUE(part) << name;
+        EXPECT_FALSE(part->getChildByName("txt")) << name << ": the caption is a picture now";
+    }
 }
 
 TEST_F(ScreenEndToEnd, ArrowKeysTurnPagesAndInputIsBlockedWhileTheyMove) {

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/events/Event.h"
 #include "runtime/input/InputInjector.h"
@@ -27,6 +28,15 @@ namespace shell::test {
 inline std::filesystem::path fixtures() {
     if (const char* env = std::getenv("READER_TEST_FIXTURES"); env && *env) return env;
     return std::filesystem::path(READER_SOURCE_DIR) / "tests" / "fixtures";
+}
+
+// A sprite filled with one colour over (0, 0, w, h).
+inline std::shared_ptr<rt::Sprite> box(double w, double h) {
+    auto s = std::make_shared<rt::Sprite>();
+    s->graphics().beginFill(0x336699);
+    s->graphics().drawRect(0, 0, w, h);
+    s->graphics().endFill();
+    return s;
 }
 
 // The screen's parts on a stage of their own, with the small test skin (tests/fixtures/skins/shell)

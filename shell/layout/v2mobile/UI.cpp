@@ -21,10 +21,16 @@
 #include "shell/layout/v2mobile/MobileManager.h"
 #include "shell/layout/v2shared/containers/DialogPrompt.h"
 #include "shell/layout/v2shared/panels/WaitPanel.h"
+#include "shell/utils/InterfaceText.h"
+#include "runtime/device/Device.h"
+#include "runtime/text/TextField.h"
 
 namespace shell {
 
 namespace {
+
+// The Arabic captions of the engine's zoom button and preloader are this much larger, and higher.
+constexpr double kArabicCaptionGrowth = 8;
 
 
 std::shared_ptr<rt::DisplayObjectContainer> container(const std::shared_ptr<rt::DisplayObject>& object) {
@@ -163,6 +169,43 @@ void UI::sliderOptions(zentrik::Slider::Options& options) {
     options.ticks = pages;
 }
 
+std::shared_ptr<rt::DisplayObject> UI::captionedPart(const std::string& className, const std::string& key, bool closeButton) {
+    auto part = container(mg_.newInstance(className, mg_.designDomain));
+    auto field = std::dynamic_pointer_cast<rt::TextField>(child(part, "txt"));
+    auto bg = child(part, "bg");
+    if (!part || !field || !bg) {
+        mg_.log("the design skin has no " + className + " with txt and bg");
+        return part;
+    }
+    field->setText(mg_.langText(key));
+    field->setSelectable(false);
+    field->setAutoSize(closeButton ? rt::TextFieldAutoSize::Left : rt::TextFieldAutoSize::Center);
+    rt::TextFormat format = field->defaultTextFormat();
+    format.align = rt::TextFormatAlign::Center;
+    InterfaceText::applyFont(format, kArabicCaptionGrowth);
+    if (InterfaceText::arabic()) {
+        field->setY(field->y() - kArabicCaptionGrowth);
+        if (closeButton) field->setAutoSize(rt::TextFieldAutoSize::Right);
+    }
+    field->setX(bg->x() + std::floor((bg->width() - field->width()) / 2));
+    field->setTextFormat(format);
+    field->setDefaultTextFormat(format);
+    InterfaceText::replace(field);
+    return part;
+}
+
+void UI::updateCX() {
+    if (!mg_.cx) return;
+    mg_.cx->setParam("zoomCloseBtn", rt::Value(captionedPart("ZoomCloseBtn", "returnback", true)));
+    mg_.cx->setParam("preloaderHigh", rt::Value(captionedPart("HighResPreloader", "loadinghighres", false)));
+}
+
+void UI::fullscreenClicked() {
+    fullScreen_ = !fullScreen_;
+    rt::Device::instance().setFullScreen(fullScreen_);
+    mg_.hook("fullscreenActive");
+}
+
 void UI::buildSlider() {
     auto root = mg_.root.lock();
     slider = container(mg_.newInstance("SliderContainer"));
@@ -217,6 +260,8 @@ void UI::buildScreen() {
     if (root) root->addChildAt(global, 0);
     buildSlider();
     if (cxContainer && root) root->addChild(cxContainer);
+    if (mg_.settingFlag("fullscreenByDefault")) fullscreenClicked();
+    updateCX();
     setInteraction();
     setStageResize();
     if (mg_.cx) newTarget(mg_.cx->currentPage());
@@ -232,6 +277,8 @@ void UI::rebuild() {
         sliderOptions(options);
         sliderMC->restart(options);
     }
+    if (mg_.settingFlag("fullscreenByDefault")) fullscreenClicked();
+    updateCX();
     if (mg_.cx) newTarget(mg_.cx->currentPage());
     mg_.hook("buildPre", {});
     if (auto root = mg_.root.lock(); root && root->stage()) root->stage()->dispatchEvent(rt::Event(rt::Event::RESIZE));

@@ -95,6 +95,8 @@ public:
     void deoptimize();
     // Closes what the last "panel_shown" / "3d_shown" opened; nothing when none is open.
     void hideCurrentPanel();
+    // Full screen when the display is normal, else normal again; then the host hook "fullscreenActive".
+    void fullscreenClicked();
     void hideCurrent3d();
 
     std::shared_ptr<MobileManager> mm;
@@ -121,6 +123,9 @@ private:
     // The texts of the engine's audio and zoom items, or their classes when lang gives classes.
     void setCaptions();
     void buildScreen();
+    // The engine's zoom close button and high-resolution preloader, captioned in the book's language.
+    void updateCX();
+    std::shared_ptr<rt::DisplayObject> captionedPart(const std::string& className, const std::string& key, bool closeButton);
     void buildSlider();
     void sliderOptions(zentrik::Slider::Options& options);
     void moveSlider(const rt::Value& page);
@@ -139,6 +144,7 @@ private:
     bool interactive_ = false;
     bool panelsHeard_ = false;
     bool navigationState_ = false;
+    bool fullScreen_ = false;
     zentrik::TimeOut deoptimizeTimer_;
     zentrik::TimeOut waitTimer_;
     std::vector<FrozenBar> frozen_;
