@@ -24,6 +24,7 @@ void BookPage::buildItems() {
             first = false;
             if (name == "text") {
                 auto text = TextItem::make(child, id, index);
+                text->setBitmapDrawMode(bitmapDrawMode_);
                 addChild(text);
                 texts_.push_back(text);
             } else if (name == "_3d") {
@@ -41,14 +42,10 @@ void BookPage::buildItems() {
 }
 
 void BookPage::setBitmapDrawMode(bool on) {
-    for (const auto& text : texts_) text->setBitmapDrawMode(on);
-}
-
-std::vector<std::shared_ptr<BookPage>> BookPage::live() {
-    std::vector<std::shared_ptr<BookPage>> out;
+    bitmapDrawMode_ = on;
     for (const auto& weak : live_)
-        if (auto page = weak.lock()) out.push_back(page);
-    return out;
+        if (auto page = weak.lock())
+            for (const auto& text : page->texts_) text->setBitmapDrawMode(on);
 }
 
 }  // namespace renderer

@@ -18,10 +18,8 @@ public:
 
     const std::vector<std::shared_ptr<TextItem>>& texts() const { return texts_; }
     const std::vector<std::shared_ptr<Object3DItem>>& objects3D() const { return objects3D_; }
-    void setBitmapDrawMode(bool on);
-
-    // The pages whose objects exist, for the renderer's draw mode.
-    static std::vector<std::shared_ptr<BookPage>> live();
+    // Every page object, and those made later until it changes again.
+    static void setBitmapDrawMode(bool on);
 
 protected:
     void buildItems() override;
@@ -30,6 +28,7 @@ private:
     std::vector<std::shared_ptr<TextItem>> texts_;
     std::vector<std::shared_ptr<Object3DItem>> objects3D_;
     static inline std::vector<std::weak_ptr<BookPage>> live_;
+    static inline bool bitmapDrawMode_ = false;
 };
 
 }  // namespace renderer

@@ -18,9 +18,7 @@ void BookRenderer::init(engine::Manager& /*mg*/) {}
 
 std::shared_ptr<engine::PageRenderer> BookRenderer::generate(const std::shared_ptr<engine::Page>& page,
                                                              pugi::xml_node ob, int id, const std::string& /*dataPath*/) {
-    auto object = std::make_shared<BookPage>(page, ob, id);
-    object->setBitmapDrawMode(bitmapDrawMode_);
-    return object;
+    return std::make_shared<BookPage>(page, ob, id);
 }
 
 void BookRenderer::stopAllInteractions() { engine::PageInteraction::stopShown(); }
@@ -35,15 +33,9 @@ std::shared_ptr<rt::DisplayObject> BookRenderer::getTLFImage(const std::shared_p
     return txtField ? TextPicture::of(*txtField, rtl) : nullptr;
 }
 
-void BookRenderer::enterBitmapDrawMode() {
-    bitmapDrawMode_ = true;
-    for (const auto& page : BookPage::live()) page->setBitmapDrawMode(true);
-}
+void BookRenderer::enterBitmapDrawMode() { BookPage::setBitmapDrawMode(true); }
 
-void BookRenderer::exitBitmapDrawMode() {
-    bitmapDrawMode_ = false;
-    for (const auto& page : BookPage::live()) page->setBitmapDrawMode(false);
-}
+void BookRenderer::exitBitmapDrawMode() { BookPage::setBitmapDrawMode(false); }
 
 void BookRenderer::end() { engine::Audio::releaseShared(); }
 

@@ -31,11 +31,7 @@ public:
     // shows; afterwards the pages are live again.
     void enterBitmapDrawMode() override;
     void exitBitmapDrawMode() override;
-    bool bitmapDrawMode() const { return bitmapDrawMode_; }
     void end() override;
-
-private:
-    bool bitmapDrawMode_ = false;
 };
 
 // Makes the module's code entry known to the runtime.
