@@ -444,6 +444,7 @@ void Manager::finishStep18() {
         ui->rebuild();
     else
         ui->build();
+    if (chainState_ == ChainState::Failed) return;  // the screen could not be built: its message stays
     if (!splash) {
         next();
         return;

@@ -159,3 +159,22 @@ TEST_F(ScreenEndToEnd, ARightToLeftBookTurnsBackwardsOnTheRightArrow) {
 
 }  // namespace
 }  // namespace shell::test
+
+namespace shell::test {
+namespace {
+
+TEST_F(ShellTest, ASkinWithoutTheScreensPartsStopsWithItsMessage) {
+    TempFolder book(englishBook());
+    // A design skin (a module folder) without the page slider's skin.
+    fs::remove(book.file("skin/design.mod"));
+    writeFile(book.file("skin/design.mod/module.xml"), "<module version=\"1\"><root/></module>");
+    start(hostOptions(book.path()));
+    ASSERT_TRUE(runUntilSettled());
+    EXPECT_EQ(mg().chainState(), Manager::ChainState::Failed);
+    EXPECT_EQ(mg().chainStep(), 18);
+    EXPECT_NE(mg().failure().find("SliderSkin"), std::string::npos) << mg().failure();
+    EXPECT_FALSE(mg().ready);
+}
+
+}  // namespace
+}  // namespace shell::test

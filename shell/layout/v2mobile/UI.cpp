@@ -210,7 +210,9 @@ void UI::buildSlider() {
     auto root = mg_.root.lock();
     slider = container(mg_.newInstance("SliderContainer"));
     if (!slider) throw std::runtime_error("the containers have no class SliderContainer");
-    sliderMC = zentrik::Slider::create(zentrik::SkinClass{"SliderSkin", mg_.getClass("SliderSkin", mg_.designDomain)});
+    auto sliderSkin = mg_.getClass("SliderSkin", mg_.designDomain);
+    if (!sliderSkin) throw std::runtime_error("the design skin has no class SliderSkin");
+    sliderMC = zentrik::Slider::create(zentrik::SkinClass{"SliderSkin", sliderSkin});
     auto stage = root ? root->stage() : nullptr;
     const double stageW = stage ? stage->stageWidth() : 0;
     zentrik::Slider::Options options;
