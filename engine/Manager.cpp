@@ -11,6 +11,7 @@
 #include "engine/Controller.h"
 #include "engine/Disabler.h"
 #include "engine/GUI.h"
+#include "engine/PageDebugger.h"
 #include "engine/Params.h"
 #include "engine/content/ContentRenderer.h"
 #include "engine/page/PageWindow.h"
@@ -259,7 +260,9 @@ void Manager::step1(int subStep) {
             loadConfig();
             break;
         case 3:
-            if (controller->start()) step1(4);  // else the controller logged why no page can show
+            if (!controller->start()) break;  // the controller logged why no page can show
+            openPageDebugger();
+            step1(4);
             break;
         default:
             ready = true;
@@ -323,6 +326,14 @@ void Manager::takeRenderer() {
     }
     parameters().contentRenderer = renderer;
     renderer->init(*this);
+}
+
+void Manager::openPageDebugger() {
+    if (ready || pageDebugger) return;  // the first start only
+    auto frame = options.get("debugFrame").displayObject();
+    if (!frame) return;
+    pageDebugger = std::make_unique<PageDebugger>(frame, moduleDomain);
+    if (!pageDebugger->start()) pageDebugger = nullptr;
 }
 
 void Manager::makeDebugText() {

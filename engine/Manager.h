@@ -32,6 +32,7 @@ class Controller;
 class Disabler;
 class GUI;
 class PageCore;
+class PageDebugger;
 class Params;
 
 // One listener that the engine put on a long-lived dispatcher (the stage): [dispatcher, type, handler].
@@ -135,6 +136,8 @@ public:
     using PageWindowFactory =
         std::function<std::shared_ptr<PageCore>(int pageNo, const rt::Rectangle& window, bool wrtoStage)>;
     PageWindowFactory PageWindowClass;
+    // The developer panel, made at the first start when the host passes `debugFrame`.
+    std::unique_ptr<PageDebugger> pageDebugger;
 
 private:
     Manager();
@@ -144,6 +147,7 @@ private:
     void firstStartSetUp();
     void takeRenderer();
     void makeDebugText();
+    void openPageDebugger();
     void listenToStage();
     void loadRepository();
     void loadConfig();
