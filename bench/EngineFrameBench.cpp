@@ -26,6 +26,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/events/Event.h"
 #include "runtime/host/HeadlessHost.h"
+#include "runtime/input/InputInjector.h"
 #include "runtime/loading/Loader.h"
 #include "runtime/loading/URLRequest.h"
 #include "runtime/modules/ModuleLoader.h"
@@ -61,11 +62,12 @@ struct ScratchFolder {
     }
 };
 
-fs::path makeBook(int pageW, int pageH) {
+fs::path makeBook(int pageW, int pageH, const std::string& transition = "PageSlide") {
     static const ScratchFolder scratch;
     const fs::path& root = scratch.path;
-    const fs::path source = root / ("source-" + std::to_string(pageW) + "x" + std::to_string(pageH));
-    const fs::path out = root / ("book-" + std::to_string(pageW) + "x" + std::to_string(pageH));
+    const std::string name = std::to_string(pageW) + "x" + std::to_string(pageH) + "-" + transition;
+    const fs::path source = root / ("source-" + name);
+    const fs::path out = root / ("book-" + name);
     if (fs::exists(out / "config.dat")) return out;
     fs::create_directories(source);
     fs::copy(fs::path(READER_BOOK_SOURCES_DIR) / "arabic-geography", source,
@@ -73,7 +75,7 @@ fs::path makeBook(int pageW, int pageH) {
     std::string config = readText(source / "config.xml");
     config = setElement(config, "width", std::to_string(pageW));
     config = setElement(config, "height", std::to_string(pageH));
-    config = setElement(config, "transition", "PageSlide");
+    config = setElement(config, "transition", transition);
     std::ofstream(source / "config.xml") << config;
     publish::BookBuilder::build(source, out, publish::BookBuilder::Options{});
     return out;
@@ -121,11 +123,20 @@ public:
         return true;
     }
 
-    // One frame as the host runs it: the clock moves one frame period, the stage is drawn.
-    void frame() {
+    // One frame as the host runs it: the clock moves one frame period, the stage is drawn unless
+    // nothing changed (then false).
+    bool frame() {
         auto& scheduler = rt::Scheduler::instance();
         scheduler.advance(1000 / scheduler.frameRate());
-        renderer_.render(*stage_, target_);
+        return renderer_.render(*stage_, target_);
+    }
+
+    engine::CorvadexV2& root() { return *root_; }
+    const std::shared_ptr<rt::Stage>& stage() const { return stage_; }
+    // The curl's turns need the pages of the spreads on either side too.
+    void alsoWaitFor(int before, int after) {
+        before_ = before;
+        after_ = after;
     }
 
     // Towards the book's end: leftward in this right-to-left book.
@@ -143,7 +154,7 @@ private:
     bool arrived() const {
         if (!root_) return false;
         const int p = root_->currentPage();
-        for (int n : {p - 1, p, p + 1})
+        for (int n = p - before_; n <= p + after_; ++n)
             if (n >= 0 && n < kPages && !root_->getPageContent(n)) return false;
         return true;
     }
@@ -155,6 +166,7 @@ private:
     rt::Value options_;
     std::shared_ptr<rt::Loader> loader_ = std::make_shared<rt::Loader>();
     std::shared_ptr<engine::CorvadexV2> root_;
+    int before_ = 1, after_ = 1;
 };
 
 // Slide turns through the first pages and back, every frame of each turn timed (advance and draw);
@@ -249,5 +261,82 @@ BENCHMARK_CAPTURE(slideTurns, Stage1024x768_Page1024x1536, 1024, 768, 1024, 1536
 BENCHMARK_CAPTURE(slideTurns, Stage1024x768_Page600x800, 1024, 768, 600, 800)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Page-curl moves on a right-to-left spread of two 1024 x 1536 pages filling a 2048 x 1536 stage:
+// a scripted drag of the top-left corner across the spine and its landing, an automatic turn, and a
+// go-to of five steps. Every frame of the move is timed (advance and draw); afterwards the book rests
+// for two seconds, and those frames are counted apart: at rest nothing should be drawn.
+enum class CurlMove { Drag, Auto, Goto };
+
+void curlMoves(benchmark::State& state, CurlMove move) {
+    engine::registerEngineClasses();
+    rt::installModuleFactory();
+    const fs::path book = makeBook(1024, 1536, "PageFlip");
+    std::vector<double> frames, rest;
+    int drawnAtRest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenBook open(2048, 1536, book);
+        if (!open.settle()) {
+            state.SkipWithError("the book did not show");
+            break;
+        }
+        open.root().showPage(1);
+        open.alsoWaitFor(1, 3);  // the spread [1, 2], the cover before it and the spread after
+        if (!open.settle()) {
+            state.SkipWithError("the spread did not show");
+            break;
+        }
+        rt::InputInjector input(open.stage());
+        auto timed = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                open.frame();
+                frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            }
+        };
+        state.ResumeTiming();
+        switch (move) {
+            case CurlMove::Drag:
+                // Forwards in this right-to-left book is the left-hand corner.
+                input.move(30, 30);
+                input.press(30, 30);
+                for (int i = 1; i <= 30; ++i) {
+                    input.move(30 + 1900.0 * i / 30, 30 + 60.0 * i / 30);
+                    timed(1);
+                }
+                input.release(1930, 90);
+                timed(25);
+                break;
+            case CurlMove::Auto:
+                open.root().nextPage();
+                timed(20);
+                break;
+            case CurlMove::Goto:
+                open.root().gotoPage(11);
+                timed(30);
+                break;
+        }
+        state.PauseTiming();
+        // The landing, the layout that follows it and the spine shadow's fade-in end first.
+        for (int i = 0; i < 60; ++i) open.frame();
+        for (int i = 0; i < 60; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            if (open.frame()) ++drawnAtRest;
+            rest.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (open.currentPage() == 1) state.SkipWithError("the move did not turn the page");
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = double(frames.size());
+    state.counters["median_ms"] = percentile(frames, 0.5);
+    state.counters["p95_ms"] = percentile(frames, 0.95);
+    state.counters["rest_ms"] = percentile(rest, 0.5);
+    state.counters["drawn_at_rest"] = double(drawnAtRest);
+}
+
+BENCHMARK_CAPTURE(curlMoves, Drag, CurlMove::Drag)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(curlMoves, Auto, CurlMove::Auto)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(curlMoves, Goto, CurlMove::Goto)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

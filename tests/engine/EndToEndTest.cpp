@@ -423,10 +423,14 @@ TEST_F(EndToEndTest, TurnsTheRightToLeftBookWithTheCurlByCall) {
 // A mouse drag on a corner curls the page with the pointer; released past the spine it turns.
 TEST_F(EndToEndTest, DraggingACornerOfTheCurlTurnsThePage) {
     ASSERT_NO_FATAL_FAILURE(startOn("arabic-geography"));
-    root->nextPage();
-    ASSERT_NO_FATAL_FAILURE(settleCurl({1, 2, 3, 4}));
-    take();
     rt::InputInjector input(stage);
+    // A double click on the hard cover's corner turns it.
+    ASSERT_NO_FATAL_FAILURE(settleCurl({0}));
+    input.click(255, 40);
+    rt::Scheduler::instance().advance(5 * kFrameMs);
+    input.click(255, 40);
+    ASSERT_NO_FATAL_FAILURE(settleCurl({1, 2, 3, 4}));
+    EXPECT_EQ((std::vector<std::string>{"TRANSITION_STARTED", "REACHED_TARGET 1,2", "NEW_PAGE 1,2"}), take());
     auto dragTo = [&](rt::Point from, rt::Point to, int steps, int stepsBeforeCheck) {
         input.move(from.x, from.y);
         input.press(from.x, from.y);
