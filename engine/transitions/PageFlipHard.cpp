@@ -29,6 +29,7 @@ void PageFlip::applyHardCoverWrapper(const std::shared_ptr<Page>& mc) {
     // Flat at the page's place: a new turn measures the free edge from there.
     hcWrapper_->setMatrix(rt::Matrix(1, 0, 0, 1, mc->x(), mc->y()));
     hcMc_ = mc;
+    mc->setFilters({});  // its bevel comes back with the next layout
     mc->setX(0);
     mc->setY(0);
     if (!Manager::getInstance().param("alwaysSmooth").toBoolean()) mc->smoothenContent();

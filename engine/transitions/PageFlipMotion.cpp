@@ -1,6 +1,7 @@
 // The turn engine of the page curl: a turn's set-up and the corner's motion, one step per tick.
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
@@ -87,6 +88,8 @@ bool PageFlip::setUpTurn(const FlipOptions& options) {
     if (rotatingPage_ && !rotatingPage_->isHard()) rotatingPage_->removeFromDisplay();
     rotatingPage_ = slotPage(above_, loc_);
     if (!rotatingPage_) return false;
+    // A moving page would be filtered anew every frame: a hard page's bevel waits for the next layout.
+    rotatingPage_->setFilters({});
     rotatingPage_->shift(loc_.left() ? W() : 0, loc_.bottom() ? H() : 0);
     rotatingPage_->applyOverlayContent(psTop_, "shadow")->setMouseEnabled(false);
     rotatingPage_->setMask(upperMask_);
@@ -319,14 +322,12 @@ void PageFlip::redraw(CurlPoint at) {
     rotatingPage_->setX(f.page.x);
     rotatingPage_->setY(f.page.y);
     rotatingPage_->setRotation(f.rotation);
-    psTop_->setX(f.topShadow.x);
-    psTop_->setY(f.topShadow.y);
-    psTop_->setRotation(f.topShadow.rotation);
-    psBottom_->setX(f.bottomShadow.x);
-    psBottom_->setY(f.bottomShadow.y);
-    psBottom_->setRotation(f.bottomShadow.rotation);
-    psTop_->setAlpha(f.shadowAlpha);
-    psBottom_->setAlpha(f.shadowAlpha);
+    for (auto [shadow, place] : {std::pair{psTop_.get(), f.topShadow}, std::pair{psBottom_.get(), f.bottomShadow}}) {
+        shadow->setX(place.x);
+        shadow->setY(place.y);
+        shadow->setRotation(place.rotation);
+        shadow->setAlpha(f.shadowAlpha);
+    }
     if (darkPage_) darkPage_->setAlpha(f.darkAlpha);
 
     drawPolygon(*upperMask_, f.upperPolygon);

@@ -63,7 +63,12 @@ void PageFlip::handleCoverPageTween(int destination, const CoverTween& options) 
 
 void PageFlip::slideContainerTo(double x, double seconds) {
     if (coverTween_) coverTween_->kill();
-    coverTween_ = rt::Tween::to(container_, seconds, {.values = {{"x", x}}, .ease = kCubicInOut});
+    // Whole units on the way: pages kept as filtered surfaces are reused rather than drawn anew.
+    std::weak_ptr<rt::Sprite> weak = container_;
+    coverTween_ = rt::Tween::to(container_, seconds,
+                                {.values = {{"x", x}}, .ease = kCubicInOut, .onUpdate = [weak] {
+                                     if (auto c = weak.lock()) c->setX(rt::roundHalfUp(c->x()));
+                                 }});
 }
 
 void PageFlip::showSpineShadow(int pageNo) {

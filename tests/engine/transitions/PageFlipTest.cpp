@@ -190,8 +190,13 @@ TEST_F(PageFlipTest, TheBookFitsTheFrameAndTheCoverStandsInTheMiddle) {
         EXPECT_DOUBLE_EQ(bestfit ? 50 : 0, view->y());
         EXPECT_DOUBLE_EQ(bestfit ? -150 : -257, view->x()) << "the front cover in the middle";
         root->nextPage();
-        EXPECT_EQ(15, framesUntil([&] { return view->x() == (bestfit ? 100 : 29); }))
-            << "the book slides to the spine over the turn's 0.5 s";
+        // The book slides to the spine over the turn's 0.5 s, in whole units.
+        frames(7);
+        EXPECT_GT(view->x(), bestfit ? -150 : -257);
+        EXPECT_LT(view->x(), bestfit ? 100 : 29);
+        EXPECT_DOUBLE_EQ(std::round(view->x()), view->x());
+        frames(8);
+        EXPECT_DOUBLE_EQ(bestfit ? 100 : 29, view->x());
         mg().gui->updateSize(1000, 800);
         EXPECT_DOUBLE_EQ(rt::roundHalfUp(500 - W * view->scaleX()), view->x()) << "the spine in the middle";
         root->gotoPage(9);
@@ -452,8 +457,21 @@ TEST_F(PageFlipTest, ATouchDragBeyond80UnitsLiftsTheTopCornerOfThePressedHalf) {
     releaseAt(150, H / 2);
     EXPECT_EQ(PageFlip::Substate::Flip, f->substate());
     EXPECT_EQ((std::vector<std::string>{"manualFlipStart PageFlip", "manualFlipEnd PageFlip"}), events());
-    settle();
+    // 0.24 s, 7.2 frames: after the 7th the corner is within a twentieth of the far edge, which
+    // the next frame takes for the arrival.
+    EXPECT_EQ(8, framesUntil([&] { return arrived(); }));
     EXPECT_EQ((std::vector<std::string>{"REACHED_TARGET 5,6", "NEW_PAGE 5,6"}), events());
+
+    // Let go before the spine: back over 0.4 s, without a bounce, to 2 units inside the corner.
+    pressAt(0.5 * W, H / 2);
+    moveTo(0.5 * W + 81, H / 2);
+    moveTo(0.5 * W + 200, H / 2);
+    frames(1);
+    releaseAt(0.5 * W + 200, H / 2);
+    EXPECT_EQ(PageFlip::Substate::Return, f->substate());
+    EXPECT_EQ(13, framesUntil([&] { return !flip()->turning(); })) << "12 frames of motion, the arrival seen on the next";
+    EXPECT_NEAR(2, flip()->latest()->x, 0.05);
+    events();
 
     // A press that never moves far sends the start hook only.
     pressAt(1.5 * W, H / 2);
