@@ -132,7 +132,6 @@ public:
     }
 
     engine::CorvadexV2& root() { return *root_; }
-    const std::shared_ptr<rt::Stage>& stage() const { return stage_; }
     // The curl's turns need the pages of the spreads on either side too.
     void alsoWaitFor(int before, int after) {
         before_ = before;
