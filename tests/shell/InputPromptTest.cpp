@@ -40,6 +40,16 @@ TEST_F(InputPromptTest, ButtonOrderFollowsTheLanguage) {
     }
 }
 
+TEST_F(InputPromptTest, AnArabicLabelEndsAtTheBoxsRightEdge) {
+    settings("Arabic");
+    auto prompt = open();
+    auto content = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(prompt->inputField()->parent());
+    ASSERT_TRUE(content);
+    auto label = content->getChildAt(0);
+    EXPECT_DOUBLE_EQ(label->x() + label->width(), prompt->inputField()->x() + prompt->inputField()->width());
+    EXPECT_DOUBLE_EQ(prompt->inputField()->y(), label->y() + label->height()) << "the box starts under the label";
+}
+
 TEST_F(InputPromptTest, TheNativeInputCoversTheBoxWhileShown) {
     auto prompt = InputPrompt::create();
     InputPrompt::Options options;

@@ -33,6 +33,21 @@ TEST_F(StageInputTest, DisablesNestAndTheReleaseListenerComesBackWithTheLastEnab
     EXPECT_FALSE(mm.stageInteraction());
 }
 
+TEST(SwipeTest, FastHorizontalMovesTurnByTheBooksDirection) {
+    using S = MobileManager::Swipe;
+    struct Case {
+        double dx, ms;
+        bool rtl;
+        S expected;
+    };
+    for (const Case& c : {Case{-200, 100, false, S::Next}, Case{200, 100, false, S::Previous},
+                          Case{-200, 100, true, S::Previous}, Case{200, 100, true, S::Next},
+                          Case{-50, 100, false, S::Next}, Case{-49, 100, false, S::None},
+                          Case{-200, 1000, false, S::None}, Case{-1, 0, false, S::Next}}) {
+        EXPECT_EQ(MobileManager::swipe(c.dx, c.ms, c.rtl), c.expected) << c.dx << " in " << c.ms << " rtl " << c.rtl;
+    }
+}
+
 TEST(FrozenBarTest, FreezingTwiceLeavesOneSnapshotAndThawPutsTheBarBack) {
     auto parent = std::make_shared<rt::Sprite>();
     auto before = box(10, 10), header = box(300, 40), after = box(10, 10);

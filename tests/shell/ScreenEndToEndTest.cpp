@@ -125,6 +125,24 @@ TEST_F(ScreenEndToEnd, ADialogAPromptAndAPanelOpenAndClose) {
     EXPECT_FALSE(panel->shown());
 }
 
+TEST_F(ScreenEndToEnd, ARestartOntoAnotherBookRenewsTheSliderAndLaysOutAgain) {
+    open(englishBook());
+    ui().sliderMC->setValue(50);
+    EXPECT_EQ(ui().sliderMC->value(), 9) << "ten pages";
+    auto slider = ui().slider;
+    int resizes = 0;
+    stage->addEventListener(rt::Event::RESIZE, [&](rt::Event&) { ++resizes; });
+    events.clear();
+    start(hostOptions(arabicBook()));
+    ASSERT_TRUE(runUntil([this] { return events.size() == 2; })) << mg().failure();
+    EXPECT_EQ(ui().slider, slider) << "the row stays; rebuilt, not built";
+    ui().sliderMC->setValue(50);
+    EXPECT_EQ(ui().sliderMC->value(), 11) << "twelve pages";
+    EXPECT_TRUE(ui().rtl);
+    EXPECT_GE(resizes, 1) << "the rebuild lays the screen out again";
+    EXPECT_EQ(root->getChildIndex(*ui().cxContainer), 2);
+}
+
 TEST_F(ScreenEndToEnd, StagePanelEventsAreKeptUntilHiddenAndClosedOnRequest) {
     open(englishBook());
     int closes = 0;

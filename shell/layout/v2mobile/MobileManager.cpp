@@ -74,14 +74,22 @@ void MobileManager::released(const rt::Point& at) {
     pressing_ = false;
     auto cx = mg_.cx;
     if (!cx || !cx->ready()) return;
-    const double ms = std::max(1.0, rt::Scheduler::instance().now() - pressTime_);
-    const double speed = (at.x - pressAt_.x) / ms;
-    if (std::abs(speed) < kSwipeSpeed) return;
-    // A leftward swipe brings the next page, unless the book reads right to left.
-    if ((speed < 0) != rtl_)
-        cx->nextPage();
-    else
-        cx->prevPage();
+    switch (swipe(at.x - pressAt_.x, rt::Scheduler::instance().now() - pressTime_, rtl_)) {
+        case Swipe::Next:
+            cx->nextPage();
+            break;
+        case Swipe::Previous:
+            cx->prevPage();
+            break;
+        case Swipe::None:
+            break;
+    }
+}
+
+MobileManager::Swipe MobileManager::swipe(double dx, double ms, bool rtl) {
+    const double speed = dx / std::max(1.0, ms);
+    if (std::abs(speed) < kSwipeSpeed) return Swipe::None;
+    return (speed < 0) != rtl ? Swipe::Next : Swipe::Previous;
 }
 
 bool MobileManager::bookIsPortrait() const {

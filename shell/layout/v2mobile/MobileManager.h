@@ -27,6 +27,11 @@ public:
     };
     static constexpr double kSwipeSpeed = 0.5;  // px per ms
 
+    enum class Swipe { None, Next, Previous };
+    // What a horizontal move of `dx` px in `ms` ms asks for: at least kSwipeSpeed, a leftward swipe
+    // brings the next page (the previous one in a right-to-left book).
+    static Swipe swipe(double dx, double ms, bool rtl);
+
     MobileManager();
     ~MobileManager();
     MobileManager(const MobileManager&) = delete;
