@@ -106,6 +106,9 @@ bool PageFlip::setUpTurn(const FlipOptions& options) {
 
     if (underneathPage_) underneathPage_->removeFromDisplay();
     underneathPage_ = slotPage(back_, loc_);
+    // The other side's back page lies wholly under its front page while this side turns.
+    if (auto hidden = slotPage(back_, CornerLocation{.top = loc_.top, .right = !loc_.right, .even = !loc_.even}))
+        hidden->removeFromDisplay();
     if (auto shape = shapeOf(psTop_)) shape->setScaleX(loc_.even ? -1 : 1);
     for (const auto& page : {front_.left, front_.right})
         if (page) page->setMask(nullptr);
