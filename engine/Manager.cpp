@@ -21,16 +21,15 @@
 #include "runtime/display/Stage.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/URLLoader.h"
+#include "runtime/process/ProcessState.h"
 #include "runtime/text/TextField.h"
 
 namespace engine {
 
 namespace {
 
-std::unique_ptr<Manager>& instanceSlot() {
-    static std::unique_ptr<Manager> instance;
-    return instance;
-}
+// Held by the process state, so the manager ends before the runtime registries its objects leave.
+std::unique_ptr<Manager>& instanceSlot() { return rt::ProcessState::instance().get<std::unique_ptr<Manager>>(); }
 
 constexpr int kDebugTextMaxLines = 85;
 

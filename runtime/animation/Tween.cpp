@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/display/DisplayObject.h"
+#include "runtime/process/ProcessState.h"
 #include "runtime/values/Errors.h"
 #include "runtime/animation/FilterTweenPlugin.h"
 #include "runtime/values/PropertyTarget.h"
@@ -16,10 +17,12 @@ namespace rt {
 
 namespace {
 
-std::vector<std::shared_ptr<Tween>>& liveTweens() {
-    static std::vector<std::shared_ptr<Tween>> tweens;
-    return tweens;
-}
+// The running tweens, held by the process state: a tween holds its target alive.
+struct LiveTweens {
+    std::vector<std::shared_ptr<Tween>> list;
+};
+
+std::vector<std::shared_ptr<Tween>>& liveTweens() { return ProcessState::instance().get<LiveTweens>().list; }
 
 double nonNegative(double v) { return v > 0 ? v : 0; }  // NaN too
 

@@ -4,15 +4,18 @@
 #include <cctype>
 
 #include "runtime/device/DesktopDevice.h"
+#include "runtime/process/ProcessState.h"
 
 namespace rt {
 
 namespace {
 
-std::shared_ptr<Device>& current() {
-    static std::shared_ptr<Device> device;
-    return device;
-}
+// The device in use, held by the process state.
+struct CurrentDevice {
+    std::shared_ptr<Device> device;
+};
+
+std::shared_ptr<Device>& current() { return ProcessState::instance().get<CurrentDevice>().device; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });

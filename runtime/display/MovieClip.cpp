@@ -3,22 +3,24 @@
 #include <algorithm>
 #include <numeric>
 
+#include "runtime/process/ProcessState.h"
 #include "runtime/values/Errors.h"
 #include "runtime/time/Scheduler.h"
 
 namespace rt {
 
 // The clips that the Timeline phase visits, in the order they started. Raw pointers: a clip
-// leaves the list in its destructor, and a visit holds it alive.
+// leaves the list in its destructor, and a visit holds it alive. A registry of the process state, so
+// it outlives every owner of clips.
 struct PlayingClips {
-    static PlayingClips& instance() {
-        static PlayingClips list;
-        return list;
-    }
+    static PlayingClips& instance() { return ProcessState::instance().get<PlayingClips>(ProcessState::Role::Registry); }
 
-    PlayingClips() {
-        Scheduler::instance().addFrameHook(FramePhase::Timeline, [this] { visitAll(); }, [this] { return !clips.empty(); });
-    }
+    PlayingClips()
+        : hook(Scheduler::instance().addFrameHook(FramePhase::Timeline, [this] { visitAll(); },
+                                                  [this] { return !clips.empty(); })) {}
+    ~PlayingClips() { Scheduler::instance().removeFrameHook(hook); }
+    PlayingClips(const PlayingClips&) = delete;
+    PlayingClips& operator=(const PlayingClips&) = delete;
 
     bool has(const MovieClip* clip) const { return std::find(clips.begin(), clips.end(), clip) != clips.end(); }
     void add(MovieClip* clip) {
@@ -36,6 +38,7 @@ struct PlayingClips {
         }
     }
 
+    HookId hook;
     std::vector<MovieClip*> clips;
 };
 
@@ -48,7 +51,9 @@ MovieClip::MovieClip(Timeline timeline)
     });
 }
 
-MovieClip::~MovieClip() { PlayingClips::instance().remove(this); }
+MovieClip::~MovieClip() {
+    if (auto* playing = ProcessState::instance().find<PlayingClips>()) playing->remove(this);
+}
 
 void MovieClip::start() {
     if (started_) return;

@@ -8,6 +8,7 @@
 #include "runtime/time/Scheduler.h"
 #include "runtime/display/Stage.h"
 #include "runtime/input/TouchEvent.h"
+#include "runtime/process/ProcessState.h"
 
 namespace rt {
 
@@ -26,10 +27,15 @@ bool holds(const ObjectList& list, const std::shared_ptr<DisplayObject>& o) {
     return std::find(list.begin(), list.end(), o) != list.end();
 }
 
+// One router a stage, held by the process state.
+struct StageRouters {
+    std::vector<std::pair<std::weak_ptr<Stage>, std::shared_ptr<InputRouter>>> list;
+};
+
 }  // namespace
 
 std::shared_ptr<InputRouter> InputRouter::of(const std::shared_ptr<Stage>& stage) {
-    static std::vector<std::pair<std::weak_ptr<Stage>, std::shared_ptr<InputRouter>>> routers;
+    auto& routers = ProcessState::instance().get<StageRouters>().list;
     std::erase_if(routers, [](const auto& entry) { return entry.first.expired(); });
     for (const auto& [owner, router] : routers)
         if (owner.lock() == stage) return router;

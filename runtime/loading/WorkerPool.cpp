@@ -4,11 +4,21 @@
 #include <exception>
 #include <iostream>
 
+#include "runtime/process/ProcessState.h"
+
 namespace rt {
 
+namespace {
+
+// The process's pool, the first part of the process state to end: its jobs may still use the others.
+struct ProcessPool {
+    WorkerPool pool{std::clamp(std::thread::hardware_concurrency(), 2u, 4u)};
+};
+
+}  // namespace
+
 WorkerPool& WorkerPool::instance() {
-    static WorkerPool pool(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
-    return pool;
+    return ProcessState::instance().get<ProcessPool>(ProcessState::Role::Workers).pool;
 }
 
 WorkerPool::WorkerPool(unsigned threads) {

@@ -6,8 +6,11 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 
+#include "runtime/process/ProcessState.h"
 #include "runtime/values/Errors.h"
 #include "runtime/storage/AppStorage.h"
 #include "runtime/storage/ValueJson.h"
@@ -17,6 +20,7 @@ namespace rt {
 namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 2000;
+constexpr int kBusyRetryMs = 5;
 constexpr std::string_view kDatabaseFile = "store.db";
 
 constexpr const char* kSchema =
@@ -92,12 +96,24 @@ struct Store {
                                  nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, busyTimeoutMs);
-            rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+            rc = makeSchema();
         }
         if (rc == SQLITE_OK) return StorageResult<>::success();
         auto failed = StorageResult<>::failure(failureText(rc));
         close();
         return failed;
+    }
+
+    // Turning on WAL meets another process doing the same on a fresh store with SQLITE_BUSY at once,
+    // without the busy handler (SQLite avoids a deadlock that way); it is tried again until the
+    // busy time-out has passed.
+    int makeSchema() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+        for (;;) {
+            const int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) return rc;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMs));
+        }
     }
 
     // Runs `body` (which returns an SQLite code) in one write transaction.
@@ -116,42 +132,54 @@ struct Store {
         return failed;
     }
 
-    // The stored record, or an empty one (reported) when it cannot be read.
-    Value load(const std::string& name) {
-        const auto report = [&](const std::string& why) {
-            log("SharedObject \"" + name + "\": " + why + "; starting empty");
-            return Value::object();
+    // Reads the stored record into `record`; one that cannot be read is reported and marked unread.
+    void load(SharedObject& record, Value& data, std::string& loadError) {
+        const std::string& name = record.name();
+        const auto report = [&](const std::string& why, std::string_view outcome) {
+            log("SharedObject \"" + name + "\": " + why + std::string(outcome));
         };
-        if (auto opened = open(); !opened) return report(opened.error);
+        const auto stored = read(name);
+        if (!stored) {
+            loadError = stored.error;
+            report(stored.error, "; not read, and kept as it is");
+            return;
+        }
+        if (!stored.value) return;
+        const auto parsed = ValueJson::parse(*stored.value);
+        if (!parsed || !parsed->isObject()) return report("the stored record is not a JSON object", "; starting empty");
+        data = *parsed;
+    }
+
+    // The record's stored text (nullopt when there is none), or why it cannot be read.
+    StorageResult<std::optional<std::string>> read(const std::string& name) {
+        using Result = StorageResult<std::optional<std::string>>;
+        if (auto opened = open(); !opened) return Result::failure(opened.error);
         Statement select(db, kSelect);
         const int rc = select.bind(1, name).step();
-        if (rc == SQLITE_DONE) return Value::object();
-        if (rc != SQLITE_ROW) return report(failureText(rc));
-        const auto parsed = ValueJson::parse(select.text(0));
-        if (!parsed || !parsed->isObject()) return report("the stored record is not a JSON object");
-        return *parsed;
+        if (rc == SQLITE_DONE) return Result::success();
+        if (rc != SQLITE_ROW) return Result::failure(failureText(rc));
+        return Result::success(std::string(select.text(0)));
     }
 };
 
-Store& store() {
-    static Store s;
-    return s;
-}
+Store& store() { return ProcessState::instance().get<Store>(); }
 
 }  // namespace
 
 std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    auto& record = s.records[name];
-    if (!record) {
-        record.reset(new SharedObject(name));
-        record->data_ = s.load(name);
-    }
+    if (auto found = s.records.find(name); found != s.records.end()) return found->second;
+    std::shared_ptr<SharedObject> record(new SharedObject(name));
+    s.load(*record, record->data_, record->loadError_);
+    if (record->loadError_.empty()) s.records.emplace(name, record);  // an unread record is read again next time
     return record;
 }
 
 FlushResult SharedObject::flush() {
+    if (!loadError_.empty())
+        return FlushResult::failure("SharedObject \"" + name_ + "\": not read (" + loadError_ +
+                                    "), so not written over the stored record");
     std::string json;
     try {
         json = ValueJson::stringify(data_);

@@ -19,6 +19,11 @@ using FlushResult = StorageResult<>;
 // until resetForTests(). flush() writes the whole record in one transaction, so a crash leaves
 // the old record or the new one. Failures are returned; the in-memory data never changes on
 // failure. The database is guarded by a lock; data() itself is for one thread at a time.
+//
+// A record that cannot be read (the store cannot be opened, or another process holds it locked
+// for longer than the busy time-out) comes back empty with loadError() set and is never written:
+// its flush() fails, so what is stored stays. The next getLocal() for the name reads it again.
+// A stored record that is not a JSON object is reported and replaced by an empty one.
 class SharedObject {
 public:
     using ErrorLog = std::function<void(const std::string&)>;
@@ -26,6 +31,8 @@ public:
     static std::shared_ptr<SharedObject> getLocal(const std::string& name);
 
     const std::string& name() const { return name_; }
+    // Why the stored record could not be read; empty when it was (or there was none).
+    const std::string& loadError() const { return loadError_; }
     // The record's object map, shared: fields set on the returned value are the record's fields.
     Value data() const { return data_; }
     FlushResult flush();
@@ -49,6 +56,7 @@ private:
 
     std::string name_;
     Value data_ = Value::object();
+    std::string loadError_;
 };
 
 }  // namespace rt

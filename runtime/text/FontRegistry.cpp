@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "runtime/process/ProcessState.h"
 #include "runtime/values/Errors.h"
 
 namespace rt {
@@ -126,9 +127,9 @@ bool sameFile(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
+// A registry of the process state: text fields that owners release still measure with it.
 FontRegistry& FontRegistry::instance() {
-    static FontRegistry registry;
-    return registry;
+    return ProcessState::instance().get<FontRegistry>(ProcessState::Role::Registry);
 }
 
 FontRegistry::FontRegistry() : fontMap_(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT)) {

@@ -62,6 +62,7 @@ private:
         bool italic = false;
     };
 
+    friend class ProcessState;  // makes the process's one
     FontRegistry();
     void addStandIns();
     bool add(Face face);

@@ -2,13 +2,22 @@
 
 #include <utility>
 
+#include "runtime/process/ProcessState.h"
 #include "runtime/text/TextInputClient.h"
 
 namespace rt {
 
+namespace {
+
+// The backend in use, held by the process state.
+struct InstalledBackend {
+    std::shared_ptr<TextInputBackend> backend = std::make_shared<TextInputBackend>();
+};
+
+}  // namespace
+
 std::shared_ptr<TextInputBackend>& TextInputBackend::slot() {
-    static std::shared_ptr<TextInputBackend> backend = std::make_shared<TextInputBackend>();
-    return backend;
+    return ProcessState::instance().get<InstalledBackend>().backend;
 }
 
 TextInputBackend& TextInputBackend::current() { return *slot(); }

@@ -5,6 +5,7 @@
 #include "engine/Controller.h"
 #include "engine/Params.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/text/TextField.h"
 
 namespace engine::test {
@@ -455,6 +456,28 @@ TEST_F(ManagerTest, StagePressAndReleaseSetMouseDown) {
     EXPECT_TRUE(mg().mouseDown);
     stage->dispatchEvent(rt::Event("mouseUp"));
     EXPECT_FALSE(mg().mouseDown);
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// The reader quitting while a page loads: the manager, made before any clip played, still holds the
+// page's playing preloader when the process exits. The sanitizer sweep sees a use after free if the
+// registry of playing clips ends before the manager.
+TEST(ManagerDeathTest, AManagerHoldingAPlayingClipEndsCleanlyAtExit) {
+    EXPECT_EXIT(
+        {
+            Manager::resetInstance();
+            Manager& manager = Manager::getInstance();
+            auto preloader = rt::MovieClip::create(rt::Timeline{3});
+            preloader->play();
+            manager.param("preloader", rt::Value(std::shared_ptr<rt::DisplayObject>(preloader)));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

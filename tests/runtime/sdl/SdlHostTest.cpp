@@ -45,14 +45,17 @@ std::optional<std::string> findInPath(const std::string& program) {
     return std::nullopt;
 }
 
-// An Xvfb server of our own; it picks a free display number and tells it through a pipe.
+// An Xvfb server of our own; it picks a free display number and tells it through a pipe. It keeps its
+// state when the last client leaves (-noreset): a test that closes its window and opens the next one
+// would otherwise meet the server in the middle of its reset and fail to connect.
 class Xvfb {
 public:
     explicit Xvfb(const std::string& binary) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {binary, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {binary, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                         "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

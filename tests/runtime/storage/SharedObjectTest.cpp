@@ -154,21 +154,82 @@ TEST_F(SharedObjectTest, UnreadableRecordLoadsEmptyAndIsLogged) {
     }
 }
 
-TEST_F(SharedObjectTest, FlushReportsAnUnusableDatabaseAndKeepsTheData) {
+TEST_F(SharedObjectTest, ALoadThatFailsIsReportedAndItsRecordIsNeverWrittenBack) {
     fs::create_directories(folder_.path() / "store.db" / "in-the-way");
     auto so = SharedObject::getLocal("book");
     EXPECT_EQ(1u, log_.size());
+    EXPECT_NE(std::string::npos, so->loadError().find("store.db")) << so->loadError();
     so->data().set("page", 7);
     const auto failed = so->flush();
     EXPECT_FALSE(failed.ok());
-    EXPECT_NE(std::string::npos, failed.error.find("store.db")) << failed.error;
+    EXPECT_NE(std::string::npos, failed.error.find("not read")) << failed.error;
     EXPECT_EQ(7, so->data().get("page").toNumber());
 
+    // Once the store can be read, the record is read afresh; the unread object still never writes.
     fs::remove_all(folder_.path() / "store.db");
-    const auto retried = so->flush();
-    ASSERT_TRUE(retried.ok()) << retried.error;
+    EXPECT_FALSE(so->flush().ok());
+    auto fresh = SharedObject::getLocal("book");
+    ASSERT_NE(so, fresh);
+    EXPECT_TRUE(fresh->loadError().empty()) << fresh->loadError();
+    fresh->data().set("page", 8);
+    ASSERT_TRUE(fresh->flush().ok());
     reopen();
-    EXPECT_EQ(7, SharedObject::getLocal("book")->data().get("page").toNumber());
+    EXPECT_EQ(8, SharedObject::getLocal("book")->data().get("page").toNumber());
+}
+
+TEST_F(SharedObjectTest, ARecordThatCouldNotBeReadIsNotOverwrittenByTheNextFlush) {
+    SharedObject::setBusyTimeoutMs(50);
+    SharedObject::getLocal("book")->data().set("page", 3);
+    ASSERT_TRUE(SharedObject::getLocal("book")->flush().ok());
+    reopen();
+    SharedObject::setBusyTimeoutMs(50);
+
+    RawConnection other;
+    ASSERT_EQ("delete", other.exec("PRAGMA journal_mode = DELETE"));  // readers wait for an exclusive lock then
+    ASSERT_EQ("", other.exec("BEGIN EXCLUSIVE"));
+    auto so = SharedObject::getLocal("book");
+    EXPECT_FALSE(so->loadError().empty());
+    ASSERT_EQ(1u, log_.size());
+    EXPECT_NE(std::string::npos, log_[0].find("\"book\"")) << log_[0];
+    ASSERT_EQ("", other.exec("ROLLBACK"));
+
+    so->data().set("other", 1);
+    EXPECT_FALSE(so->flush().ok());
+    EXPECT_EQ("{\"page\":3.0}", other.exec("SELECT json FROM records WHERE name = 'book'"));
+    EXPECT_EQ(3, SharedObject::getLocal("book")->data().get("page").toNumber()) << "read again when asked again";
+}
+
+TEST_F(SharedObjectTest, ProcessesOpeningOneFreshStoreTogetherAllReadAndWrite) {
+    constexpr int kRounds = 6, kProcesses = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        test::StorageFolder fresh;
+        SharedObject::resetForTests();
+        int gate[2];
+        ASSERT_EQ(0, ::pipe(gate));
+        std::vector<pid_t> children;
+        for (int i = 0; i < kProcesses; ++i) {
+            const pid_t child = fork();
+            ASSERT_NE(-1, child);
+            if (child == 0) {
+                ::close(gate[1]);
+                char go;
+                if (::read(gate[0], &go, 1) != 0) _exit(3);  // all start when the gate closes
+                auto so = SharedObject::getLocal("book");
+                if (!so->loadError().empty()) _exit(1);
+                so->data().set("by" + std::to_string(i), i);
+                _exit(so->flush().ok() ? 0 : 2);
+            }
+            children.push_back(child);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "round " << round << ": " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+    }
 }
 
 TEST_F(SharedObjectTest, FlushReportsALockHeldTooLongAndWritesNothing) {
