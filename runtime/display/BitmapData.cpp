@@ -28,8 +28,7 @@ PixelBox clipped(PixelBox b, int w, int h) {
 }  // namespace
 
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor) : transparent_(transparent) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        int64_t(width) * int64_t(height) > kMaxPixels)
+    if (!validSize(width, height))
         throw ArgumentError("BitmapData: invalid size " + std::to_string(width) + " x " + std::to_string(height));
     surface_ = cairo_image_surface_create(transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {

@@ -27,7 +27,13 @@ public:
     static constexpr int kMaxSide = 8191;
     static constexpr int64_t kMaxPixels = 16777215;
 
-    // ArgumentError for a side <= 0 or > kMaxSide, or more than kMaxPixels in all.
+    // Whether a bitmap of this size can be made: sides in [1, kMaxSide], at most kMaxPixels in all.
+    static bool validSize(int width, int height) {
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+               int64_t(width) * int64_t(height) <= kMaxPixels;
+    }
+
+    // ArgumentError for a size that is not validSize().
     BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
     ~BitmapData();
     BitmapData(const BitmapData&) = delete;

@@ -70,6 +70,33 @@ std::string joined(std::string_view base, std::string_view path) {
     return out += path;
 }
 
+// Hands on what arrives until the source turns out to be longer than the limit, then stops it.
+class BoundedSink : public FetchSink {
+public:
+    BoundedSink(FetchSink& sink, uint64_t maxBytes) : sink_(sink), maxBytes_(maxBytes) {}
+
+    bool exceeded() const { return exceeded_; }
+
+    bool cancelled() const override { return exceeded_ || sink_.cancelled(); }
+    void httpStatus(int status) override { sink_.httpStatus(status); }
+    void opened(uint64_t total) override {
+        exceeded_ = total > maxBytes_;
+        if (!exceeded_) sink_.opened(total);
+    }
+    void received(std::string_view chunk) override {
+        if (exceeded_) return;
+        received_ += chunk.size();
+        exceeded_ = received_ > maxBytes_;
+        if (!exceeded_) sink_.received(chunk);
+    }
+
+private:
+    FetchSink& sink_;
+    uint64_t maxBytes_;
+    uint64_t received_ = 0;
+    bool exceeded_ = false;
+};
+
 }  // namespace
 
 Fetcher::Target Fetcher::resolve(std::string_view url, std::string_view baseDirectory) {
@@ -87,16 +114,21 @@ Fetcher::Outcome Fetcher::fetch(const URLRequest& request, const LoadOptions& op
                                 bool acceptFolder) {
     if (request.url.empty()) return {"empty URL"};
     const Target target = resolve(request.url, options.baseDirectory);
+    BoundedSink bounded(sink, options.maxBytes);
+    Outcome outcome;
     switch (target.kind) {
-        case Target::Kind::File: return readFile(target.location, sink, acceptFolder);
-        case Target::Kind::Http: return {HttpFetcher::fetch(target.location, request, options, sink)};
-        case Target::Kind::Unsupported: break;
+        case Target::Kind::File: outcome = readFile(target.location, bounded, acceptFolder); break;
+        case Target::Kind::Http: outcome = {HttpFetcher::fetch(target.location, request, options, bounded)}; break;
+        case Target::Kind::Unsupported: return {"unsupported URL: " + target.location};
     }
-    return {"unsupported URL: " + target.location};
+    if (bounded.exceeded())
+        outcome.error = target.location + " is larger than the limit of " + std::to_string(options.maxBytes) + " bytes";
+    return outcome;
 }
 
 Fetcher::Outcome Fetcher::readFile(const std::string& path, FetchSink& sink, bool acceptFolder) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO returns at once; its type is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {"cannot open " + path + ": " + std::strerror(errno)};
     struct Closer {
         int fd;

@@ -25,7 +25,8 @@ public:
     // Plain paths and file:// URLs become paths (relative ones joined to `baseDirectory`).
     static Target resolve(std::string_view url, std::string_view baseDirectory);
     // Ends with an error, or with every byte handed to `sink`. A folder is an error unless accepted,
-    // and then nothing is read.
+    // and then nothing is read; so is any other file that is not a regular one (a FIFO, a device),
+    // without waiting for it. A source longer than options.maxBytes is an error once it is seen to be.
     static Outcome fetch(const URLRequest& request, const LoadOptions& options, FetchSink& sink,
                          bool acceptFolder = false);
 

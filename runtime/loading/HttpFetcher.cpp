@@ -20,10 +20,13 @@ struct Transfer {
     FetchSink& sink;
     CURL* curl;
     std::chrono::duration<double, std::milli> timeout;
-    Clock::time_point lastActivity = Clock::now();
+    std::chrono::duration<double, std::milli> deadline;
+    Clock::time_point started = Clock::now();
+    Clock::time_point lastActivity = started;
     curl_off_t lastUploaded = 0;
     bool redirectPending = false;  // the response being read names a Location
     bool stalled = false;
+    bool overdue = false;
     bool cancelled = false;
     int failedStatus = 0;
 
@@ -83,8 +86,10 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
         t.lastUploaded = uploaded;
         t.touch();
     }
-    t.stalled = Clock::now() - t.lastActivity > t.timeout;
-    return t.stalled ? 1 : 0;
+    const auto now = Clock::now();
+    t.stalled = now - t.lastActivity > t.timeout;
+    t.overdue = now - t.started > t.deadline;
+    return t.stalled || t.overdue ? 1 : 0;
 }
 
 void initCurlOnce() {
@@ -117,6 +122,7 @@ std::string requestUrl(const std::string& url, const URLRequest& request) {
 
 std::string errorText(const Transfer& t, CURLcode code, const char* detail) {
     if (t.cancelled) return "cancelled";
+    if (t.overdue) return "not done after " + std::to_string(std::lround(t.deadline.count())) + " ms";
     if (t.stalled || code == CURLE_OPERATION_TIMEDOUT)
         return "timed out after " + std::to_string(std::lround(t.timeout.count())) + " ms without data";
     if (t.failedStatus) return "HTTP status " + std::to_string(t.failedStatus);
@@ -133,7 +139,8 @@ std::string HttpFetcher::fetch(const std::string& url, const URLRequest& request
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(requestHeaders(request), curl_slist_free_all);
     const std::string target = requestUrl(url, request);
     const double timeoutMs = std::max(options.timeoutMs, 1.0);
-    Transfer t{sink, curl.get(), std::chrono::duration<double, std::milli>(timeoutMs)};
+    Transfer t{sink, curl.get(), std::chrono::duration<double, std::milli>(timeoutMs),
+               std::chrono::duration<double, std::milli>(std::max(options.deadlineMs, 1.0))};
     char detail[CURL_ERROR_SIZE] = "";
 
     CURL* c = curl.get();

@@ -1,16 +1,32 @@
 #include "runtime/loading/LoadJob.h"
 
+#include <exception>
+#include <new>
+
 #include "runtime/time/Scheduler.h"
 #include "runtime/loading/WorkerPool.h"
 
 namespace rt {
 
-std::shared_ptr<LoadJob> LoadJob::start(Work work) {
+std::shared_ptr<LoadJob> LoadJob::start(Work work, Failed failed) {
     auto job = std::make_shared<LoadJob>();
     Channel channel;
     channel.job_ = job;
     channel.cancelled_ = job->cancelled_;
-    WorkerPool::instance().submit([work = std::move(work), channel] { work(channel); });
+    WorkerPool::instance().submit([work = std::move(work), failed = std::move(failed), channel] {
+        std::string reason;
+        try {
+            work(channel);
+            return;
+        } catch (const std::bad_alloc&) {
+            reason = "out of memory";
+        } catch (const std::exception& e) {
+            reason = e.what();
+        } catch (...) {
+            reason = "unknown failure";
+        }
+        channel.post([failed, reason = std::move(reason)] { failed(reason); });
+    });
     return job;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace rt {
 
@@ -24,9 +25,13 @@ public:
         std::shared_ptr<std::atomic<bool>> cancelled_;
     };
     using Work = std::function<void(const Channel&)>;
+    // Main thread: what the work threw instead of reporting (an error, or memory running out).
+    using Failed = std::function<void(const std::string& reason)>;
 
-    // Main thread. When the pool no longer takes jobs, `work` is not run at all.
-    static std::shared_ptr<LoadJob> start(Work work);
+    // Main thread. When the pool no longer takes jobs, `work` is not run at all. An exception that
+    // leaves `work` reaches `failed` on the main thread (unless the job is gone), so that every load
+    // still ends with an outcome.
+    static std::shared_ptr<LoadJob> start(Work work, Failed failed);
 
     LoadJob() = default;
     ~LoadJob();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace rt {
@@ -10,6 +11,10 @@ struct LoadOptions {
     std::string baseDirectory;
     // HTTP: the longest wait for a connection, and the longest stall while reading.
     double timeoutMs = 30000;
+    // HTTP: the longest a whole transfer may take, however steadily its bytes come.
+    double deadlineMs = 300000;
+    // The most bytes a source may have, a file or an HTTP body; checked while reading.
+    uint64_t maxBytes = uint64_t{256} << 20;
 };
 
 }  // namespace rt

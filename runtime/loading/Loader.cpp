@@ -106,10 +106,14 @@ void Loader::begin(std::string url) {
 
 void Loader::run(Preparation work, LoaderContext context) {
     context_ = std::move(context);
-    job_ = LoadJob::start([work = std::move(work), done = [this](Prepared p) { finish(std::move(p)); }](
-                              const LoadJob::Channel& channel) {
-        channel.post([done, prepared = work(channel)]() mutable { done(std::move(prepared)); });
-    });
+    auto done = [this](Prepared p) { finish(std::move(p)); };
+    job_ = LoadJob::start(
+        [work = std::move(work), done](const LoadJob::Channel& channel) {
+            channel.post([done, prepared = work(channel)]() mutable { done(std::move(prepared)); });
+        },
+        [done, url = info_->url()](const std::string& reason) {
+            done(Prepared{(url.empty() ? std::string("bytes") : url) + ": " + reason, nullptr, std::nullopt, 0});
+        });
 }
 
 Loader::Prepared Loader::prepare(ModuleSource source, const std::string& moduleExtension) {

@@ -27,15 +27,16 @@ std::shared_ptr<LoadJob> LoadingDispatcher::startFetch(const URLRequest& request
                                                        FetchRelay::Bytes mode,
                                                        std::function<void(std::string, std::string)> done,
                                                        std::function<void(std::string)> onChunk) {
-    return LoadJob::start([request, options, mode, events = fetchEvents(std::move(onChunk)),
-                           done = std::move(done)](const LoadJob::Channel& channel) {
-        FetchRelay relay(channel, events, mode);
-        std::string error = Fetcher::fetch(request, options, relay).error;
-        relay.flush();
-        channel.post([done, error = std::move(error), bytes = relay.takeBytes()]() mutable {
-            done(std::move(error), std::move(bytes));
-        });
-    });
+    return LoadJob::start(
+        [request, options, mode, events = fetchEvents(std::move(onChunk)), done](const LoadJob::Channel& channel) {
+            FetchRelay relay(channel, events, mode);
+            std::string error = Fetcher::fetch(request, options, relay).error;
+            relay.flush();
+            channel.post([done, error = std::move(error), bytes = relay.takeBytes()]() mutable {
+                done(std::move(error), std::move(bytes));
+            });
+        },
+        [done, url = request.url](const std::string& reason) { done(url + ": " + reason, {}); });
 }
 
 void LoadingDispatcher::dispatchEnd(const std::string& error) {

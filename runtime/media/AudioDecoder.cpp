@@ -15,6 +15,11 @@ namespace rt {
 namespace {
 
 constexpr double kFarPastAnyEndMs = 1e12;
+// What real sound files use, with room to spare; a header claiming more (or less) is damaged or
+// crafted, and resampling it would cost seconds and gigabytes.
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 768000;
+constexpr int kMaxChannels = 32;
 
 }  // namespace
 
@@ -24,8 +29,8 @@ bool AudioDecoder::open(const std::string& path, int outputRate, std::string& er
     outputRate_ = outputRate;
     if (!media_.open(path, MediaKind::Audio, error)) return false;
     const AVCodecContext* c = media_.codec();
-    if (!configure(c->ch_layout, c->sample_fmt, c->sample_rate)) {
-        error = path + ": unsupported sample format";
+    if (const std::string refused = configure(c->ch_layout, c->sample_fmt, c->sample_rate); !refused.empty()) {
+        error = path + ": " + refused;
         return false;
     }
     ended_ = false;
@@ -33,11 +38,16 @@ bool AudioDecoder::open(const std::string& path, int outputRate, std::string& er
     return true;
 }
 
-bool AudioDecoder::configure(const AVChannelLayout& layout, int format, int rate) {
+std::string AudioDecoder::configure(const AVChannelLayout& layout, int format, int rate) {
     swr_free(&swr_);
     inFormat_ = format;
     inRate_ = rate;
     inChannels_ = layout.nb_channels;
+    if (rate < kMinRate || rate > kMaxRate)
+        return "sample rate " + std::to_string(rate) + " Hz is outside " + std::to_string(kMinRate) + " to " +
+               std::to_string(kMaxRate) + " Hz";
+    if (layout.nb_channels > kMaxChannels)
+        return std::to_string(layout.nb_channels) + " channels are more than " + std::to_string(kMaxChannels);
     AVChannelLayout in{};
     if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0)
         av_channel_layout_default(&in, std::max(layout.nb_channels, 1));
@@ -54,9 +64,9 @@ bool AudioDecoder::configure(const AVChannelLayout& layout, int format, int rate
     }
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
-    if (rc >= 0 && swr_init(swr_) >= 0) return true;
+    if (rc >= 0 && swr_init(swr_) >= 0) return {};
     swr_free(&swr_);
-    return false;
+    return "unsupported sample format";
 }
 
 void AudioDecoder::seek(double ms) {
@@ -86,7 +96,7 @@ void AudioDecoder::convert(const AVFrame* frame, std::vector<float>& out) {
     const int rate = frame->sample_rate > 0 ? frame->sample_rate : inRate_;
     // Streams may change format midway (damaged files too): the resampler follows the frames.
     if ((frame->format != inFormat_ || rate != inRate_ || frame->ch_layout.nb_channels != inChannels_) &&
-        !configure(frame->ch_layout, frame->format, rate))
+        !configure(frame->ch_layout, frame->format, rate).empty())
         return;
     double startMs = media_.frameTimeMs(frame);
     if (std::isnan(startMs)) startMs = nextFrameMs_;

@@ -31,7 +31,8 @@ public:
     bool read(std::vector<float>& out);
 
 private:
-    bool configure(const AVChannelLayout& layout, int format, int rate);
+    // Sets up the resampler for this input; the reason it cannot, or "".
+    std::string configure(const AVChannelLayout& layout, int format, int rate);
     void convert(const AVFrame* frame, std::vector<float>& out);
     void drain(std::vector<float>& out);
     // Appends what the resampler makes of `count` input samples (none: what it still holds).

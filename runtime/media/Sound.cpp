@@ -36,7 +36,7 @@ void Sound::load(std::string path) {
             error = path + ": no audio data";
         }
         reply.post([this, ok, length, error] { checked(ok, length, error); });
-    });
+    }, [this, path = path_](const std::string& reason) { checked(false, 0, path + ": " + reason); });
 }
 
 void Sound::checked(bool ok, double lengthMs, const std::string& error) {

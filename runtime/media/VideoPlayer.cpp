@@ -16,6 +16,17 @@
 
 namespace rt {
 
+namespace {
+
+// Why frames of this size cannot be shown (they would not fit a bitmap), or "".
+std::string sizeProblem(const std::string& path, const VideoDecoder::Info& info) {
+    if (BitmapData::validSize(info.width, info.height)) return {};
+    return path + ": video frames of " + std::to_string(info.width) + " x " + std::to_string(info.height) +
+           " exceed the bitmap limit";
+}
+
+}  // namespace
+
 VideoPlayer::VideoPlayer() : Bitmap(nullptr, PixelSnapping::Auto, true) {}
 
 VideoPlayer::~VideoPlayer() { unload(); }
@@ -29,11 +40,12 @@ void VideoPlayer::load(std::string path) {
         auto first = std::make_shared<VideoFrame>();
         std::string error;
         if (decoder->open(path, error) && !decoder->read(*first)) error = path + ": no video frames";
+        if (error.empty()) error = sizeProblem(path, decoder->info());
         if (error.empty())
             reply.post([this, decoder, first] { opened(decoder, first); });
         else
             reply.post([this, error] { failed(error); });
-    });
+    }, [this, path = path_](const std::string& reason) { failed(path + ": " + reason); });
 }
 
 void VideoPlayer::unload() {

@@ -69,15 +69,24 @@ public:
         : limits(limits), xml_(xml), label_(label), out_(out) {}
 
     void error(pugi::xml_node node, const std::string& where, const std::string& message) {
+        if (full()) return;
         at(lineOf(static_cast<size_t>(node.offset_debug())), where + ": " + message);
     }
     void at(int line, const std::string& message) {
-        if (out_.size() > limits.maxErrors) return;
+        if (full()) return;
         out_.push_back(out_.size() == limits.maxErrors ? label_ + ": too many errors"
                                                        : label_ + ":" + std::to_string(line) + ": " + message);
     }
-    int lineOf(size_t offset) const {
-        return 1 + static_cast<int>(std::count(xml_.begin(), xml_.begin() + std::min(offset, xml_.size()), '\n'));
+    // Past the cap nothing more is said, and nothing more is worked out for it.
+    bool full() const { return out_.size() > limits.maxErrors; }
+    // The line of a byte offset; the line starts are found once, at the first error.
+    int lineOf(size_t offset) {
+        if (!linesFound_) {
+            for (size_t i = 0; i < xml_.size(); ++i)
+                if (xml_[i] == '\n') newlines_.push_back(i);
+            linesFound_ = true;
+        }
+        return 1 + static_cast<int>(std::lower_bound(newlines_.begin(), newlines_.end(), offset) - newlines_.begin());
     }
     // Counts an element; false once there are too many.
     bool countElement(pugi::xml_node node, const std::string& where) {
@@ -93,6 +102,8 @@ private:
     const std::string& label_;
     std::vector<std::string>& out_;
     size_t elements_ = 0;
+    std::vector<size_t> newlines_;  // offsets, ascending
+    bool linesFound_ = false;
 };
 
 // One element being read. Reading an attribute marks it known; when the element is done, any

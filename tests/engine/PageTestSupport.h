@@ -102,9 +102,8 @@ protected:
         for (int i = 0; i < count; ++i) writePicture(fileOf("N", i), 600, 800, 0xFF000000u | uint32_t(0x101010 * (i % 15)));
     }
     static std::string fileOf(const std::string& size, int no) {
-        char name[32];
-        std::snprintf(name, sizeof name, "data/%s/p%03d.png", size.c_str(), no + 1);
-        return name;
+        const std::string number = std::to_string(no + 1);
+        return "data/" + size + "/p" + std::string(3 - std::min<size_t>(number.size(), 3), '0') + number + ".png";
     }
 
     // Runs the clock in 5 ms steps (the queues advance on it) and the posted work of the load

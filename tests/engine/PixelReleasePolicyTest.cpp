@@ -79,9 +79,9 @@ TEST_F(PixelReleasePolicyTest, LoadsOfPagesThatFallFarAwayAreCancelled) {
     Page::setCurrentPage(0);
     for (int i = 7; i < 20; ++i) EXPECT_FALSE(Page::pageLoader->inQueue(pages[i]->normalLoader())) << i;
     EXPECT_TRUE(Page::pageLoader->inQueue(pages[6]->normalLoader()));
-    pumpFor(500);
+    // The last page kept in the queue arriving, however long the workers take, shows that the queue ran.
+    ASSERT_TRUE(pumpUntil([&] { return pages[6]->holdsPixels(); }));
     for (int i = 7; i < 20; ++i) EXPECT_FALSE(pages[i]->holdsPixels()) << i;
-    EXPECT_TRUE(pages[6]->holdsPixels());
 }
 
 }  // namespace

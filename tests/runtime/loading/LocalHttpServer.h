@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -38,6 +39,8 @@ struct HttpReply {
     int chunkDelayMs = 0;                 // pause before each piece
     // Where the reply stops and holds the connection open until the client leaves.
     enum class Stall { None, BeforeReply, AfterBody } stall = Stall::None;
+    // Sends the body in chunked encoding, again and again until the client leaves.
+    bool endless = false;
 };
 
 struct HttpRequestRecord {
@@ -171,6 +174,15 @@ private:
         return true;
     }
 
+    void sendEndlessly(int fd, const std::string& piece) const {
+        if (!sendAll(fd, "HTTP/1.1 200 Reply\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n")) return;
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        const std::string chunk = size + piece + "\r\n";
+        while (!stop_ && sendAll(fd, chunk)) {
+        }
+    }
+
     void serve(int fd) {
         auto request = readRequest(fd);
         if (!request) return;
@@ -182,6 +194,7 @@ private:
             reply = it != routes_.end() ? it->second : HttpReply{404, "not found"};
         }
         if (reply.stall == HttpReply::Stall::BeforeReply) return waitForPeerToLeave(fd);
+        if (reply.endless) return sendEndlessly(fd, reply.body);
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\nContent-Length: " +
                            std::to_string(reply.contentLength.value_or(reply.body.size())) + "\r\n";
         for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";

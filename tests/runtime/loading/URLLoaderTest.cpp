@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -28,9 +30,14 @@ protected:
     }
     LoadEventLog run(const URLRequest& request, URLLoaderDataFormat format = URLLoaderDataFormat::Text,
                      double timeoutMs = kNormalTimeoutMs) {
+        LoadOptions options;
+        options.timeoutMs = timeoutMs;
+        return run(request, format, options);
+    }
+    LoadEventLog run(const URLRequest& request, URLLoaderDataFormat format, LoadOptions options) {
         loader = std::make_shared<URLLoader>(format);
-        loader->options().baseDirectory = dir.string();
-        loader->options().timeoutMs = timeoutMs;
+        options.baseDirectory = dir.string();
+        loader->options() = options;
         LoadEventLog log;
         log.attach(*loader);
         loader->load(request);
@@ -111,6 +118,47 @@ TEST_F(URLLoaderTest, HttpFailuresEndInIoError) {
         EXPECT_EQ(log.summary(), c.events) << c.url;
         EXPECT_EQ(log.status, c.status) << c.url;
         EXPECT_FALSE(log.errorText.empty()) << c.url;
+        EXPECT_NE(log.errorText.find(c.reason), std::string::npos) << c.url << ": " << log.errorText;
+        EXPECT_TRUE(loader->data().empty()) << c.url;
+    }
+}
+
+// A source that would grow without end or never finish ends in ioError at its limit, and one that
+// cannot be read without waiting for a writer (a FIFO, a device) is refused at once.
+TEST_F(URLLoaderTest, SourcesEndAtTheirSizeAndTimeLimits) {
+    HttpReply endless{200, std::string(4096, 'x')};
+    endless.endless = true;
+    HttpReply announcedTooLong{200, "short"};
+    announcedTooLong.contentLength = 10u << 20;
+    announcedTooLong.stall = HttpReply::Stall::AfterBody;
+    HttpReply drip{200, std::string(200, 'd')};  // a byte every 40 ms: never a stall
+    drip.chunkSize = 1;
+    drip.chunkDelayMs = 40;
+    server.route("/endless", endless);
+    server.route("/announced", announcedTooLong);
+    server.route("/drip", drip);
+    writeFile("big.txt", std::string(5000, 'b'));
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo.txt").c_str(), 0600));
+    struct Case {
+        std::string url;
+        uint64_t maxBytes;
+        double deadlineMs;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {server.url("/endless"), 64 * 1024, 60000, "larger than the limit of 65536 bytes"},
+        {server.url("/announced"), 1024, 60000, "larger than the limit of 1024 bytes"},
+        {server.url("/drip"), 1024, 400, "not done after 400 ms"},
+        {"big.txt", 4096, 60000, "larger than the limit of 4096 bytes"},
+        {"fifo.txt", 4096, 60000, "not a regular file"},
+        {"/dev/zero", 4096, 60000, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        LoadOptions options;
+        options.maxBytes = c.maxBytes;
+        options.deadlineMs = c.deadlineMs;
+        const LoadEventLog log = run(URLRequest(c.url), URLLoaderDataFormat::Text, options);
+        EXPECT_EQ(log.count("ioError"), 1) << c.url << ": " << log.summary();
         EXPECT_NE(log.errorText.find(c.reason), std::string::npos) << c.url << ": " << log.errorText;
         EXPECT_TRUE(loader->data().empty()) << c.url;
     }

@@ -54,11 +54,11 @@ public:
         return add(c);
     }
 
-    int addVideo(int fps) {
+    int addVideo(int fps, int width, int height) {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
         AVCodecContext* c = avcodec_alloc_context3(codec);
-        c->width = kVideoWidth;
-        c->height = kVideoHeight;
+        c->width = width;
+        c->height = height;
         c->pix_fmt = AV_PIX_FMT_YUV420P;
         c->time_base = {1, fps};
         c->framerate = {fps, 1};
@@ -198,16 +198,39 @@ std::string tone(const std::string& name, const char* codec, double ms, int rate
     return path;
 }
 
-std::string video(const std::string& name, int frames, int fps, bool withAudio) {
+std::string video(const std::string& name, int frames, int fps, bool withAudio, int width, int height) {
     const std::string path = pathOf(name);
     if (std::filesystem::exists(path)) return path;
     Writer w(path);
-    const int picture = w.addVideo(fps);
+    const int picture = w.addVideo(fps, width, height);
     const int sound = withAudio ? w.addAudio("aac", 44100) : -1;
     w.open();
     writeGreys(w, picture, frames);
     if (withAudio) writeSine(w, sound, 1000.0 * frames / fps);
     w.finish();
+    return path;
+}
+
+std::string wav(const std::string& name, uint32_t rate, uint16_t channels, uint32_t dataBytes) {
+    std::string bytes;
+    const auto put = [&](uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    bytes += "RIFF";
+    put(36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(channels, 2);
+    put(rate, 4);
+    put(uint64_t(rate) * channels * 2, 4);
+    put(channels * 2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(dataBytes, 4);
+    bytes.append(dataBytes, '\0');
+    const std::string path = pathOf(name);
+    std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
 

@@ -90,6 +90,38 @@ TEST_F(SoundTest, BrokenOrMissingFilesGiveIoErrorAndPlayNothing) {
     }
 }
 
+// A tiny header may claim a rate or a channel count that would cost the resampler seconds and
+// gigabytes; such files are refused before any resampling, with the number in the reason.
+TEST_F(SoundTest, AHeaderClaimingAnAbsurdRateOrChannelCountIsRefused) {
+    struct Case {
+        uint32_t rate;
+        uint16_t channels;
+        const char* reason;  // empty: the sound loads
+    };
+    const Case cases[] = {
+        {2000000000, 1, "sample rate 2000000000"},
+        {1000000000, 1, "sample rate 1000000000"},
+        {200000000, 2, "sample rate 200000000"},
+        {1, 1, "sample rate 1"},
+        {44100, 33, "33 channels"},
+        {8000, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+        outcome.clear();
+        const std::string path =
+            test::wav("claims-" + std::to_string(c.rate) + "-" + std::to_string(c.channels) + ".wav", c.rate, c.channels, 4000);
+        auto sound = loaded(path);
+        if (!*c.reason) {
+            EXPECT_EQ(outcome, std::vector<std::string>{"complete"}) << errorText;
+            continue;
+        }
+        EXPECT_EQ(outcome, std::vector<std::string>{"ioError"});
+        EXPECT_NE(errorText.find(c.reason), std::string::npos) << errorText;
+        EXPECT_NE(errorText.find(path), std::string::npos) << errorText;
+    }
+}
+
 TEST_F(SoundTest, PlaysWhileTheFileIsStillBeingChecked) {
     auto sound = watched();
     sound->load(test::tone("early.wav", "pcm_s16le", 400));

@@ -188,5 +188,19 @@ TEST_F(VideoPlayerTest, FilesThatAreNotVideosGiveIoError) {
     }
 }
 
+TEST_F(VideoPlayerTest, AVideoTooLargeForABitmapGivesIoError) {
+    // One pixel over the bitmap limit, each side within it.
+    const std::string path = test::video("huge.mp4", 1, 10, false, 4096, 4096);
+    auto player = watched();
+    std::string reason;
+    player->addEventListener(IOErrorEvent::IO_ERROR, [&](Event& e) { reason = static_cast<IOErrorEvent&>(e).text(); });
+    player->load(path);
+    ASSERT_TRUE(test::pumpUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"ioError@0"});
+    EXPECT_NE(std::string::npos, reason.find("4096 x 4096")) << reason;
+    EXPECT_NE(std::string::npos, reason.find("huge.mp4")) << reason;
+    EXPECT_FALSE(player->ready());
+}
+
 }  // namespace
 }  // namespace rt

@@ -181,6 +181,20 @@ TEST(ModuleReader, ReportsEveryErrorUpToTheLimit) {
     EXPECT_EQ("m/module.xml: too many errors", read.errors[4]);
 }
 
+// Each error names its own line, however many lines and errors come before it; past the cap the
+// reader says no more (the cost of many errors is in bench/ModuleReaderBench.cpp).
+TEST(ModuleReader, ErrorsNameTheirLinesAndStopAtTheCap) {
+    std::string body;
+    for (int i = 0; i < 2000; ++i) body += "\n<bogus/>";
+    ModuleReadResult read = readXml(oneSymbol(body));
+    ASSERT_EQ(51u, read.errors.size());
+    // oneSymbol() puts the body on the third line, after <module> and <symbol>.
+    for (int i : {0, 1, 25, 49})
+        EXPECT_NE(std::string::npos, read.errors[size_t(i)].find("m/module.xml:" + std::to_string(i + 4) + ": "))
+            << read.errors[size_t(i)];
+    EXPECT_EQ("m/module.xml: too many errors", read.errors[50]);
+}
+
 TEST(ModuleReader, RefusesTooManyElementsAndTooLargeManifests) {
     std::string body;
     for (int i = 0; i < 20; ++i) body += "<instance symbol=\"MovieClip\"/>";
