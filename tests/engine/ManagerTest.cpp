@@ -474,7 +474,8 @@ TEST(ManagerDeathTest, AManagerHoldingAPlayingClipEndsCleanlyAtExit) {
             Manager& manager = Manager::getInstance();
             auto preloader = rt::MovieClip::create(rt::Timeline{3});
             preloader->play();
-            manager.param("preloader", rt::Value(std::shared_ptr<rt::DisplayObject>(preloader)));
+            // exit() frees no locals: the manager must hold the clip alone.
+            manager.param("preloader", rt::Value(std::shared_ptr<rt::DisplayObject>(std::move(preloader))));
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
