@@ -32,7 +32,7 @@ std::shared_ptr<LoadJob> LoadJob::start(Work work, Failed failed) {
 
 LoadJob::~LoadJob() { cancel(); }
 
-bool LoadJob::Channel::cancelled() const { return cancelled_->load() || WorkerPool::instance().stopping(); }
+bool LoadJob::Channel::cancelled() const { return cancelled_->load() || WorkerPool::processPoolStopping(); }
 
 void LoadJob::Channel::post(std::function<void()> fn) const {
     Scheduler::instance().post([job = job_, fn = std::move(fn)] {

@@ -21,6 +21,11 @@ WorkerPool& WorkerPool::instance() {
     return ProcessState::instance().get<ProcessPool>(ProcessState::Role::Workers).pool;
 }
 
+bool WorkerPool::processPoolStopping() {
+    const ProcessPool* process = ProcessState::instance().find<ProcessPool>();
+    return !process || process->pool.stopping();
+}
+
 WorkerPool::WorkerPool(unsigned threads) {
     threads_.reserve(threads);
     for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { work(); });

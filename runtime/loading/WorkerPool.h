@@ -17,6 +17,9 @@ public:
 
     // The process's pool; it shuts down when the process exits.
     static WorkerPool& instance();
+    // Whether the process's pool is shutting down (or gone): for its own jobs, which must not make
+    // a new one by asking for instance() while the process ends.
+    static bool processPoolStopping();
 
     explicit WorkerPool(unsigned threads);
     ~WorkerPool();
