@@ -101,8 +101,6 @@ Manager::Manager() = default;
 
 Manager::~Manager() {
     delay_.kill();
-    for (const ListenerEntry& entry : listeners)
-        if (auto d = entry.dispatcher.lock()) d->removeEventListener(entry.id);
 }
 
 // --- parameters
@@ -217,9 +215,7 @@ std::shared_ptr<ContentRenderer> Manager::contentRenderer() { return parameters(
 
 rt::ListenerId Manager::addListener(const std::shared_ptr<rt::EventDispatcher>& dispatcher, std::string type,
                                     rt::EventDispatcher::Listener listener) {
-    rt::ListenerId id = dispatcher->addEventListener(type, std::move(listener));
-    listeners.push_back({dispatcher, std::move(type), id});
-    return id;
+    return listeners.add(dispatcher, std::move(type), std::move(listener));
 }
 
 // --- start

@@ -10,6 +10,7 @@
 
 #include "library/Zentrik/Utils/TimeOut.h"
 #include "runtime/events/EventDispatcher.h"
+#include "runtime/events/ListenerRegistry.h"
 #include "runtime/geometry/Rectangle.h"
 #include "runtime/values/Value.h"
 #include "runtime/loading/URLRequest.h"
@@ -34,13 +35,6 @@ class GUI;
 class PageCore;
 class PageDebugger;
 class Params;
-
-// One listener that the engine put on a long-lived dispatcher (the stage): [dispatcher, type, handler].
-struct ListenerEntry {
-    std::weak_ptr<rt::EventDispatcher> dispatcher;
-    std::string type;
-    rt::ListenerId id = 0;
-};
 
 // The engine's single manager: start options, parameters, the parsed config, the class domains,
 // the hooks into the host, the log, and the start sequence. Every engine class reaches it through
@@ -129,7 +123,7 @@ public:
     bool ready = false;  // true from the end of the first start on
     std::unique_ptr<GUI> gui;
     bool mouseDown = false;  // between a press and the next release anywhere on the stage
-    std::vector<ListenerEntry> listeners;
+    rt::ListenerRegistry listeners;  // what the engine put on the stage; emptied with the manager
     // The page-window class, for the renderer: a window over `window` of page `pageNo` (in stage
     // coordinates with `wrtoStage`), which a zoom request then enlarges; throws when nothing of the
     // rectangle lies on such a page. Set at the first start.

@@ -219,22 +219,11 @@ void Manager::kill() {
 
 rt::ListenerId Manager::addListener(const std::shared_ptr<rt::EventDispatcher>& dispatcher, std::string type,
                                     rt::EventDispatcher::Listener listener) {
-    rt::ListenerId id = dispatcher->addEventListener(type, std::move(listener));
-    listeners.push_back({dispatcher, std::move(type), id});
-    return id;
+    return listeners.add(dispatcher, std::move(type), std::move(listener));
 }
 
-void Manager::removeListener(rt::ListenerId id) {
-    auto entry = std::find_if(listeners.begin(), listeners.end(), [id](const ListenerEntry& e) { return e.id == id; });
-    if (entry == listeners.end()) return;
-    if (auto dispatcher = entry->dispatcher.lock()) dispatcher->removeEventListener(id);
-    listeners.erase(entry);
-}
+void Manager::removeListener(rt::ListenerId id) { listeners.remove(id); }
 
-void Manager::removeListeners() {
-    for (const ListenerEntry& entry : listeners)
-        if (auto dispatcher = entry.dispatcher.lock()) dispatcher->removeEventListener(entry.id);
-    listeners.clear();
-}
+void Manager::removeListeners() { listeners.removeAll(); }
 
 }  // namespace shell

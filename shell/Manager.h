@@ -10,6 +10,7 @@
 
 #include "library/Zentrik/Utils/TimeOut.h"
 #include "runtime/events/EventDispatcher.h"
+#include "runtime/events/ListenerRegistry.h"
 #include "runtime/values/Value.h"
 #include "runtime/loading/URLRequest.h"
 #include "runtime/modules/ClassDomain.h"
@@ -33,13 +34,6 @@ class Lang;
 class Notifier;
 class Params;
 class Screen;
-
-// One listener on a long-lived dispatcher (the stage): [dispatcher, type, handler].
-struct ListenerEntry {
-    std::weak_ptr<rt::EventDispatcher> dispatcher;
-    std::string type;
-    rt::ListenerId id = 0;
-};
 
 // The shell's single service object: host options, parameters, class domains, the per-book store,
 // the listener registry, and the lookups every shell class uses (param, lang, getClass, hook, log,
@@ -148,7 +142,7 @@ public:
     std::shared_ptr<rt::TextField> debugTxt;
     std::shared_ptr<rt::DisplayObject> splash;
     std::shared_ptr<rt::SharedObject> sharedOb;
-    std::vector<ListenerEntry> listeners;
+    rt::ListenerRegistry listeners;
 
 private:
     Manager();

@@ -589,8 +589,7 @@ void PageZoom::removeStageHandlers() {
 
 void PageZoom::removeEngineListener(rt::ListenerId& id) {
     if (id == 0) return;
-    if (auto stage = pageRegion.stage()) stage->removeEventListener(id);
-    std::erase_if(Manager::getInstance().listeners, [id](const ListenerEntry& entry) { return entry.id == id; });
+    Manager::getInstance().listeners.remove(id);
     id = 0;
 }
 

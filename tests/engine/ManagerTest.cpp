@@ -448,7 +448,7 @@ TEST_F(ManagerTest, TheDebugTextIsEmptiedPast85Lines) {
 TEST_F(ManagerTest, StagePressAndReleaseSetMouseDown) {
     ASSERT_TRUE(startEngine(options(book)));
     std::vector<std::string> onStage;
-    for (const ListenerEntry& entry : mg().listeners)
+    for (const rt::ListenerRegistry::Entry& entry : mg().listeners)
         if (entry.dispatcher.lock() == stage) onStage.push_back(entry.type);
     EXPECT_EQ(1, std::count(onStage.begin(), onStage.end(), "mouseDown"));
     EXPECT_EQ(1, std::count(onStage.begin(), onStage.end(), "mouseUp"));

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,8 +24,19 @@ bool isLayer(const std::string& folder) {
     return std::find(kLayers.begin(), kLayers.end(), top) != kLayers.end();
 }
 
+// The folder of a quoted include on `line` ("runtime/display" for #include "runtime/display/Stage.h"),
+// or "" when the line includes nothing from a folder.
+std::string includedFolder(const std::string& line) {
+    static const std::string directive = "#include \"";
+    if (line.rfind(directive, 0) != 0) return "";
+    const auto end = line.find('"', directive.size());
+    if (end == std::string::npos) return "";
+    const std::string path = line.substr(directive.size(), end - directive.size());
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
 Graph folderGraph(const fs::path& root) {
-    static const std::regex include(R"re(#include\s+"([^"]+)/[^/"]+")re");
     Graph graph;
     for (const auto& layer : kLayers) {
         if (!fs::exists(root / layer)) continue;
@@ -36,9 +46,8 @@ Graph folderGraph(const fs::path& root) {
             const std::string from = fs::relative(entry.path().parent_path(), root).generic_string();
             std::ifstream in(entry.path());
             for (std::string line; std::getline(in, line);) {
-                std::smatch m;
-                if (std::regex_search(line, m, include) && isLayer(m[1]) && m[1] != from)
-                    graph[from].insert(m[1]);
+                const std::string folder = includedFolder(line);
+                if (!folder.empty() && isLayer(folder) && folder != from) graph[from].insert(folder);
             }
         }
     }

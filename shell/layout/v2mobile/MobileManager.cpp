@@ -38,13 +38,12 @@ void MobileManager::attachStage() {
     auto stage = root ? root->stage() : nullptr;
     if (!stage || release_) return;
     // Low priority: the page curl's own release handler runs first and its automatic turn wins.
-    release_ = stage->addEventListener(
-        rt::MouseEvent::MOUSE_UP,
+    release_ = mg_.listeners.add(
+        stage, rt::MouseEvent::MOUSE_UP,
         [this](rt::Event& e) {
             if (auto* mouse = dynamic_cast<rt::MouseEvent*>(&e)) released({mouse->stageX(), mouse->stageY()});
         },
         false, -1);
-    mg_.listeners.push_back({stage, rt::MouseEvent::MOUSE_UP, release_});
 }
 
 void MobileManager::detachStage() {
