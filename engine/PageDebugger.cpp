@@ -83,9 +83,12 @@ bool PageDebugger::start() {
         hook(mc, "undoBtn", onTile(&PageDebugger::undo));
         if (auto showBtn = mc->getChildByName("showBtn")) {
             showBtn->setField("selected", true);
-            hook(mc, "showBtn", [this, i, showBtn] {
-                const bool selected = !showBtn->field("selected").toBoolean();
-                showBtn->setField("selected", selected);
+            // The button holds this listener, so the listener holds the button weakly.
+            hook(mc, "showBtn", [this, i, weakBtn = std::weak_ptr<rt::DisplayObject>(showBtn)] {
+                auto btn = weakBtn.lock();
+                if (!btn) return;
+                const bool selected = !btn->field("selected").toBoolean();
+                btn->setField("selected", selected);
                 show(dps_[i], selected);
             });
         }

@@ -50,8 +50,8 @@ std::shared_ptr<PageWindow> PageWindow::make(int pageNo, rt::Rectangle window, b
 }
 
 PageWindow::PageWindow(std::shared_ptr<Page> page, rt::Rectangle window)
-    : PageCore(window.width, window.height), page_(std::move(page)), window_(window) {
-    id = page_->id;
+    : PageCore(window.width, window.height), page_(page), window_(window) {
+    id = page->id;
 }
 
 void PageWindow::construct() {
@@ -81,7 +81,9 @@ void PageWindow::fill(std::optional<double> scale) {
         rt::Matrix m;
         m.scale(s, s);
         m.translate(-window_.x * s, -window_.y * s);
-        data->draw(*page_, m, {}, std::nullopt, true);
+        auto page = page_.lock();
+        if (!page) return;
+        data->draw(*page, m, {}, std::nullopt, true);
         auto bitmap = std::make_shared<rt::Bitmap>(data);
         bitmap->setWidth(w);
         bitmap->setHeight(h);
@@ -94,24 +96,27 @@ void PageWindow::fill(std::optional<double> scale) {
 }
 
 void PageWindow::zoomIn() {
+    auto page = page_.lock();
+    if (!page) return;
     const double s = scaleX();
-    const double ownX = page_->scaleX(), ownY = page_->scaleY();
-    page_->setScaleX(s);
-    page_->setScaleY(s);
-    page_->zoomIn();
-    page_->setScaleX(ownX);
-    page_->setScaleY(ownY);
+    const double ownX = page->scaleX(), ownY = page->scaleY();
+    page->setScaleX(s);
+    page->setScaleY(s);
+    page->zoomIn();
+    page->setScaleX(ownX);
+    page->setScaleY(ownY);
     fill(s);
-    page_->zoomIn();
+    page->zoomIn();
 }
 
 void PageWindow::zoomOut() {
     if (auto bitmap = std::dynamic_pointer_cast<rt::Bitmap>(mc->rawContent)) disposePixels(bitmap);
-    page_->zoomOut();
+    if (auto page = page_.lock()) page->zoomOut();
 }
 
 void PageWindow::initializeScaling() {
-    page_->applyOverlayContent(std::static_pointer_cast<rt::DisplayObject>(sharedObject()), "window");
+    if (auto page = page_.lock())
+        page->applyOverlayContent(std::static_pointer_cast<rt::DisplayObject>(sharedObject()), "window");
 }
 
 }  // namespace engine

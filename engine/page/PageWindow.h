@@ -44,7 +44,8 @@ public:
     // Puts the window over its page (overlay group "window"), where the zoom starts from.
     void initializeScaling();
 
-    const std::shared_ptr<Page>& page() const { return page_; }
+    // The page the window shows; nullptr once the page has gone.
+    std::shared_ptr<Page> page() const { return page_.lock(); }
     const rt::Rectangle& window() const { return window_; }
 
 protected:
@@ -53,7 +54,8 @@ protected:
 private:
     void releaseFill();
 
-    std::shared_ptr<Page> page_;
+    // Weak: the page holds its items, an item holds its window, and the registry keeps the page.
+    std::weak_ptr<Page> page_;
     rt::Rectangle window_;
 };
 
