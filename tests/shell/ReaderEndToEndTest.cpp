@@ -62,14 +62,16 @@ TEST(ReaderEndToEndTest, WritesNoPictureThatWasNotAskedFor) {
     EXPECT_TRUE(fs::is_empty(work.path())) << run.output;
 }
 
-TEST(ReaderEndToEndTest, AFolderThatIsNoBookEndsWithAPlainMessageWithinASecond) {
+TEST(ReaderEndToEndTest, AFolderThatIsNoBookEndsAtOnceWithAPlainMessage) {
     TempFolder storage, notABook, out;
     const ReaderRun run = runReader("--book " + quoted(notABook.path()) + " --out " + quoted(out.path() + "x.png"),
                               storage.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("the book cannot be opened"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(notABook.path() + "settings.dat"), std::string::npos) << run.output;
-    EXPECT_LT(run.seconds, 1.0);
+    // Far below the engine's 15 s time-out: the reader ends as soon as the settings fail, instead of
+    // waiting for anything (the run takes about 0.2 s; sanitized builds on a busy machine, over 1 s).
+    EXPECT_LT(run.seconds, 5.0);
 }
 
 TEST(ReaderEndToEndTest, AnInstalledReaderFindsItsModulesAndBooksFromItsOwnPlace) {
