@@ -17,7 +17,8 @@ TEST(RowLayoutTest, PaddingShorthand) {
     };
     for (const Case& c : {Case{"10 0 16 0", {10, 0, 16, 0}}, Case{"65", {65, 65, 65, 65}}, Case{"1 2", {1, 2, 1, 2}},
                           Case{"1 2 3", {1, 2, 3, 2}}, Case{"1 2 3 4 5", {0, 0, 0, 0}}, Case{"", {0, 0, 0, 0}},
-                          Case{"4  6", {4, 0, 6, 0}}, Case{"x 7", {0, 7, 0, 7}}, Case{"0x10", {16, 16, 16, 16}}}) {
+                          Case{"4  6", {4, 0, 6, 0}}, Case{"x 7", {0, 7, 0, 7}}, Case{"0x10", {16, 16, 16, 16}},
+                          Case{"Infinity 1e999", {0, 0, 0, 0}}}) {
         const RowLayout::Padding p = RowLayout::parsePadding(c.text);
         EXPECT_EQ(p.top, c.expected.top) << c.text;
         EXPECT_EQ(p.right, c.expected.right) << c.text;

@@ -19,12 +19,13 @@ RowLayout::Rect RowLayout::book(const Area& area) {
 }
 
 RowLayout::Padding RowLayout::parsePadding(const std::string& text) {
+    // Five parts already give 0 all round, so no more are read.
     std::vector<double> n;
     size_t begin = 0;
-    while (true) {
+    while (n.size() < 5) {
         const size_t end = text.find(' ', begin);
         const double v = rt::Value::stringToNumber(text.substr(begin, end == std::string::npos ? end : end - begin));
-        n.push_back(std::isnan(v) ? 0 : v);
+        n.push_back(std::isfinite(v) ? v : 0);
         if (end == std::string::npos) break;
         begin = end + 1;
     }

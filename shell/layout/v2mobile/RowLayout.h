@@ -38,7 +38,8 @@ public:
     static Rect book(const Area& area);
 
     // 1 to 4 numbers split at every single space, as in CSS (top right bottom left); an empty part
-    // (two spaces) and a part that is no number count as 0; any other count of parts gives 0 all round.
+    // (two spaces) and a part that is no finite number count as 0; any other count of parts gives 0
+    // all round.
     static Padding parsePadding(const std::string& text);
     // Docks a visible row with a frame of `frameWidth` x `frameHeight` into `area` on a stage of
     // `stageWidth` x `stageHeight`; a row that does not float takes its strip out of `area`.
