@@ -47,7 +47,8 @@ void ReaderHost::redirect(const rt::Value& request) const {
 
 void ReaderHost::log(const std::string& line) {
     if (logFile_) logFile_ << line << '\n' << std::flush;
-    if (verbose_) std::fprintf(stderr, "shell: %s\n", line.c_str());
+    // A failure the reader's book caused is shown whatever the verbosity; the rest only when asked.
+    if (verbose_ || line.rfind("ERROR: ", 0) == 0) std::fprintf(stderr, "shell: %s\n", line.c_str());
 }
 
 }  // namespace reader

@@ -11,6 +11,7 @@
 #include "app/reader/ReaderOptions.h"
 #include "renderer/BookRenderer.h"
 #include "engine/CorvadexV2.h"
+#include "engine/page/Page.h"
 #include "runtime/events/Event.h"
 #include "runtime/input/Keyboard.h"
 #include "runtime/input/KeyboardEvent.h"
@@ -36,9 +37,15 @@ constexpr uint64_t kSettleFrames = 30;
 // Beyond the shell's own time-outs: the process never runs for ever.
 constexpr auto kLastResort = std::chrono::seconds(60);
 
+// The first page is on screen, or its picture could not be had (its place stays empty: the reader
+// goes on, and the log has said why).
 bool firstPageShown() {
     auto& mg = shell::Manager::getInstance();
-    return mg.chainState() == Chain::Ready && mg.cx && mg.cx->getPageContent(mg.cx->currentPage()) != nullptr;
+    if (mg.chainState() != Chain::Ready || !mg.cx) return false;
+    const int no = mg.cx->currentPage();
+    if (mg.cx->getPageContent(no)) return true;
+    auto page = engine::Page::madePage(no);
+    return page && page->state == engine::PageCore::LoadState::Failed;
 }
 
 // Runs the host until the first page shows (true), the book cannot open or the host quits.

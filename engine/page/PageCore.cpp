@@ -181,8 +181,12 @@ void PageCore::loadFile(const PageLoadRequest& request) {
     info.on<rt::IOErrorEvent>(rt::IOErrorEvent::IO_ERROR, [weak, url = request.url](rt::IOErrorEvent& e) {
         auto region = weak.lock();
         if (!region) return;
-        Manager::getInstance().log("Page " + std::to_string(region->id) + ": page file " + url + " failed: " + e.text());
         region->dropPreloader();
+        if (e.text() == zentrik::SequentialLoader::CLOSED) return;  // cancelled by the engine, not failed
+        Manager::getInstance().log("ERROR: Page " + std::to_string(region->id) + ": page file " + url +
+                                   " failed: " + e.text());
+        // A high-resolution file that fails leaves an arrived normal picture as it is.
+        if (region->state == LoadState::Loading) region->state = LoadState::Failed;
     });
     info.addEventListener(rt::LoadEvent::UNLOAD, [weak](rt::Event&) {
         if (auto region = weak.lock()) takeOff(region->preloader_);

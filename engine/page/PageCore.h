@@ -124,8 +124,9 @@ public:
     std::shared_ptr<rt::DisplayObject> preloader;
     std::shared_ptr<rt::DisplayObject> highPreloader;
     // "normal", "loading" (a load started), "loaded" (the normal picture arrived).
-    // Follows the normal picture: none yet, on its way, arrived.
-    enum class LoadState { Normal, Loading, Loaded };
+    // Follows the normal picture: none yet, on its way, arrived, or could not be had (the place stays
+    // empty until it is asked for again).
+    enum class LoadState { Normal, Loading, Loaded, Failed };
     LoadState state = LoadState::Normal;
     bool smooth = false;
     // The loader of the latest file load, normal or high-res.

@@ -281,7 +281,7 @@ TEST_F(PageCoreTest, ProgressStopsThePreloaderAnimAtThePercentage) {
     r->currentLoader->contentLoaderInfo()->dispatchEvent(rt::ProgressEvent(rt::ProgressEvent::PROGRESS, 37, 100));
     EXPECT_EQ(37, anim->currentFrame());
     ASSERT_TRUE(pumpUntil([&] { return !shown->parent(); })) << "a failed load takes the preloader away";
-    EXPECT_EQ(PageCore::LoadState::Loading, r->state);
+    EXPECT_EQ(PageCore::LoadState::Failed, r->state) << "the failure is remembered, not taken for a load on its way";
     EXPECT_EQ(0, r->mc->numChildren());
 }
 

@@ -170,7 +170,7 @@ TEST_F(PageTest, FailedLoadLeavesThePlaceEmptyAndLoadsAgainWhenAskedFor) {
     auto arrived = count(*page, Page::LOADED_N);
     ASSERT_TRUE(pumpUntil([&] { return !Page::pageLoader->inQueue(first); }));
     EXPECT_EQ(0, *arrived);
-    EXPECT_EQ(PageCore::LoadState::Loading, page->state);
+    EXPECT_EQ(PageCore::LoadState::Failed, page->state);
     EXPECT_EQ(0, page->mc->numChildren());
     EXPECT_EQ(nullptr, page->preloader ? page->preloader->parent() : nullptr) << "the preloader went";
 

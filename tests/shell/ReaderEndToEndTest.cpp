@@ -74,6 +74,16 @@ TEST(ReaderEndToEndTest, AFolderThatIsNoBookEndsAtOnceWithAPlainMessage) {
     EXPECT_LT(run.seconds, 5.0);
 }
 
+TEST(ReaderEndToEndTest, AMissingFirstPageFileIsNamedAtOnceAndTheReaderGoesOn) {
+    TempFolder storage, book(booksDir() + "arabic-geography");
+    fs::remove(book.file("data/N/page001.jpg"));
+    const ReaderRun run = runReader("--book " + quoted(book.path()) + " --frames 1", storage.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(book.path() + "data/N/page001.jpg failed: "), std::string::npos) << run.output;
+    // Far below the engine's and the reader's time-outs: nothing waits for the picture that is not there.
+    EXPECT_LT(run.seconds, 5.0);
+}
+
 TEST(ReaderEndToEndTest, AnInstalledReaderFindsItsModulesAndBooksFromItsOwnPlace) {
     TempFolder prefix, storage, out;
     const ReaderRun install = runCommand(quoted(READER_CMAKE) + " --install " + quoted(READER_BUILD_DIR) + " --prefix " +

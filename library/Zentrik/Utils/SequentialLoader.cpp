@@ -81,7 +81,7 @@ void SequentialLoader::clear(const LoaderList& exception) {
 
 void SequentialLoader::close(const std::shared_ptr<DynamicLoader>& loader) {
     auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& e) { return e.loader == loader; });
-    if (it != queue_.end()) closeEntry(it->serial, "SequentialLoader closed the load");
+    if (it != queue_.end()) closeEntry(it->serial, CLOSED);
 }
 
 std::shared_ptr<DynamicLoader> SequentialLoader::currentLoader() const {

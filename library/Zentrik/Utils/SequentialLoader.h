@@ -25,6 +25,9 @@ namespace zentrik {
 // slow link). The queue listens to a loader only while its entry is queued.
 class SequentialLoader : public rt::EventDispatcher {
 public:
+    // The ioError text of a load that its owner closed: no failure of the file.
+    static constexpr const char* CLOSED = "SequentialLoader closed the load";
+
     using LogFunc = std::function<void(const std::string&)>;
     using LoaderList = std::vector<std::shared_ptr<DynamicLoader>>;
 
