@@ -19,10 +19,10 @@
 
 #include "app/publish/BookBuilder.h"
 #include "EngineOptions.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
-#include "engine/registerEngineClasses.h"
+#include "engine/control/registerEngineClasses.h"
 #include "runtime/display/Stage.h"
 #include "runtime/events/Event.h"
 #include "runtime/host/HeadlessHost.h"

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "EngineOptions.h"
-#include "engine/CXAPI.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CXAPI.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
-#include "engine/registerEngineClasses.h"
+#include "engine/control/registerEngineClasses.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/time/Scheduler.h"
 #include "runtime/display/Sprite.h"

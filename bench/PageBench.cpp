@@ -17,10 +17,10 @@
 
 #include "ScannedPages.h"
 #include "app/publish/BookBuilder.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
-#include "engine/registerEngineClasses.h"
+#include "engine/control/registerEngineClasses.h"
 #include "engine/transitions/PageSlide.h"
 #include "engine/transitions/Transition.h"
 #include "runtime/display/MovieClip.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
 #include "runtime/device/RecordingDevice.h"

@@ -1,18 +1,18 @@
 #include "engine/Disabler.h"
 
-#include "engine/Controller.h"
 #include "engine/Manager.h"
+#include "engine/PageNavigation.h"
 
 namespace engine {
 
 void Disabler::enableNavigation() {
     enabled = true;
-    if (Manager::getInstance().controller) Manager::getInstance().controller->enableTransitionMouse();
+    if (auto navigation = Manager::getInstance().navigation.lock()) navigation->enableTransitionMouse();
 }
 
 void Disabler::disableNavigation() {
     enabled = false;
-    if (Manager::getInstance().controller) Manager::getInstance().controller->disableTransitionMouse();
+    if (auto navigation = Manager::getInstance().navigation.lock()) navigation->disableTransitionMouse();
 }
 
 void Disabler::disableInteraction() {

@@ -6,18 +6,16 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/CXAPI.h"
 #include "engine/ConfigCodec.h"
-#include "engine/Controller.h"
 #include "engine/Disabler.h"
-#include "engine/GUI.h"
-#include "engine/PageDebugger.h"
+#include "engine/ManagerLink.h"
 #include "engine/Params.h"
+#include "engine/StartSteps.h"
 #include "engine/content/ContentRenderer.h"
-#include "engine/page/PageWindow.h"
 #include "library/Func.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "runtime/input/MouseEvent.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/display/Stage.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/URLLoader.h"
@@ -220,8 +218,10 @@ rt::ListenerId Manager::addListener(const std::shared_ptr<rt::EventDispatcher>& 
 
 // --- start
 
-void Manager::start(const std::shared_ptr<CXAPI>& root, rt::Value startOptions) {
+void Manager::start(const std::shared_ptr<rt::MovieClip>& root, rt::Value startOptions,
+                    std::shared_ptr<StartSteps> steps) {
     root_ = root;
+    steps_ = std::move(steps);
     options = startOptions.isObject() ? std::move(startOptions) : rt::Value::object();
     const uint64_t run = ++run_;  // a start in progress is superseded: its pending loads are ignored
     if (ready) {
@@ -255,13 +255,12 @@ void Manager::step1(int subStep) {
             loadConfig();
             break;
         case 3:
-            if (!controller->start()) break;  // the controller logged why no page can show
-            openPageDebugger();
+            if (!steps_->startParts(*this)) break;  // the controller logged why no page can show
             step1(4);
             break;
         default:
             ready = true;
-            if (auto r = root()) r->dispatchEvent(rt::Event(CXAPI::READY));
+            steps_->announceReady(*this);
             break;
     }
 }
@@ -298,12 +297,7 @@ void Manager::initialize() {
 
 void Manager::firstStartSetUp() {
     if (mobile.isString() && mobile.toString() == "iOS" && moduleDomain) cxDomain = moduleDomain;
-    gui = std::make_unique<GUI>();
-    controller = std::make_unique<Controller>();
-    disabler = std::make_unique<Disabler>();
-    PageWindowClass = [](int pageNo, const rt::Rectangle& window, bool wrtoStage) -> std::shared_ptr<PageCore> {
-        return PageWindow::make(pageNo, window, wrtoStage);
-    };
+    steps_->makeParts(*this);
     // Tweens resolve overlaps by default (rt::TweenOverwrite::Auto): nothing to switch on here.
     externalLog = options.get("log");
     takeRenderer();
@@ -321,14 +315,6 @@ void Manager::takeRenderer() {
     }
     parameters().contentRenderer = renderer;
     renderer->init(*this);
-}
-
-void Manager::openPageDebugger() {
-    if (ready || pageDebugger) return;  // the first start only
-    auto frame = options.get("debugFrame").displayObject();
-    if (!frame) return;
-    pageDebugger = std::make_unique<PageDebugger>(frame, moduleDomain);
-    if (!pageDebugger->start()) pageDebugger = nullptr;
 }
 
 void Manager::makeDebugText() {

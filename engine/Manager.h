@@ -18,6 +18,7 @@
 
 namespace rt {
 class DisplayObject;
+class MovieClip;
 class TextField;
 }  // namespace rt
 
@@ -27,18 +28,21 @@ class DynamicLoader;
 
 namespace engine {
 
-class CXAPI;
 class ContentRenderer;
 class Controller;
 class Disabler;
 class GUI;
 class PageCore;
 class PageDebugger;
+class PageNavigation;
 class Params;
+class StartSteps;
 
 // The engine's single manager: start options, parameters, the parsed config, the class domains,
 // the hooks into the host, the log, and the start sequence. Every engine class reaches it through
-// getInstance(); the page-content renderer gets it whole through its init().
+// getInstance(); the page-content renderer gets it whole through its init(). It sits below the pages:
+// the parts above them (engine/control) it holds by forward-declared type and makes and starts
+// through the StartSteps the root hands to start().
 //
 // Dynamic data from the host is rt::Value: the start options and the hooks object are Value
 // objects ({"hooksClass": {"loadAssetHook": function, ...}, "log": function, ...}).
@@ -94,11 +98,13 @@ public:
     // A request for params.file with objective GET_FILE; an empty request for any other objective.
     rt::URLRequest getURLRequest(std::string_view objective, const rt::Value& params = {});
 
-    // Starts (first call) or restarts the engine.
-    void start(const std::shared_ptr<CXAPI>& root, rt::Value options);
+    // Starts (first call) or restarts the engine on `root` (the engine root, a CXAPI); `steps` make
+    // and start the parts above the pages, and are kept until the next start.
+    void start(const std::shared_ptr<rt::MovieClip>& root, rt::Value options, std::shared_ptr<StartSteps> steps);
 
     // --- state reached by the other engine classes
-    std::shared_ptr<CXAPI> root() const { return root_.lock(); }
+    // The engine root as the movie clip it is (the API is engine/control/CXAPI).
+    std::shared_ptr<rt::MovieClip> root() const { return root_.lock(); }
     std::shared_ptr<ContentRenderer> contentRenderer();
     // Any true `mobile` start option.
     bool isMobile() const { return mobile.toBoolean(); }
@@ -109,7 +115,10 @@ public:
     // --- fields
     rt::Value externalLog;  // the host's log function (start option `log`)
     std::unique_ptr<Disabler> disabler;
-    std::unique_ptr<Controller> controller;
+    // Made by the start steps, which fix how it ends: its type is above the manager's folder.
+    std::shared_ptr<Controller> controller;
+    // The controller as pages, their zooms and the navigation lock reach it; set with it.
+    std::weak_ptr<PageNavigation> navigation;
     rt::Value options;  // of the latest start
     // Where the asset library and the page files load and where class lookups go by default.
     std::shared_ptr<rt::ClassDomain> cxDomain;
@@ -121,7 +130,7 @@ public:
     rt::Value mobile = false;  // false, true, "iOS" or "android"
     std::shared_ptr<rt::TextField> debugTxt;
     bool ready = false;  // true from the end of the first start on
-    std::unique_ptr<GUI> gui;
+    std::shared_ptr<GUI> gui;
     bool mouseDown = false;  // between a press and the next release anywhere on the stage
     rt::ListenerRegistry listeners;  // what the engine put on the stage; emptied with the manager
     // The page-window class, for the renderer: a window over `window` of page `pageNo` (in stage
@@ -131,7 +140,7 @@ public:
         std::function<std::shared_ptr<PageCore>(int pageNo, const rt::Rectangle& window, bool wrtoStage)>;
     PageWindowFactory PageWindowClass;
     // The developer panel, made at the first start when the host passes `debugFrame`.
-    std::unique_ptr<PageDebugger> pageDebugger;
+    std::shared_ptr<PageDebugger> pageDebugger;
 
 private:
     Manager();
@@ -141,7 +150,6 @@ private:
     void firstStartSetUp();
     void takeRenderer();
     void makeDebugText();
-    void openPageDebugger();
     void listenToStage();
     void loadRepository();
     void loadConfig();
@@ -157,7 +165,8 @@ private:
     bool current(uint64_t run) const { return run == run_; }
 
     std::unique_ptr<Params> params_;
-    std::weak_ptr<CXAPI> root_;
+    std::weak_ptr<rt::MovieClip> root_;
+    std::shared_ptr<StartSteps> steps_;  // of the latest start
     uint64_t run_ = 0;  // counts starts; callbacks of superseded starts see another number
     bool initialized_ = false;       // the first-start part of sub-step 0 has run
     bool repositoryLoaded_ = false;  // the asset library is in cxDomain

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "library/Func.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/CXAPI.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CXAPI.h"
+#include "engine/control/CorvadexV2.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/events/Event.h"
 #include "runtime/display/Stage.h"

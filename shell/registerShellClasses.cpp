@@ -1,6 +1,6 @@
 #include "shell/registerShellClasses.h"
 
-#include "engine/registerEngineClasses.h"
+#include "engine/control/registerEngineClasses.h"
 #include "library/Zentrik/UI/SimpleBtn.h"
 #include "runtime/modules/ClassRegistry.h"
 

@@ -10,7 +10,7 @@
 #include "app/reader/ReaderHost.h"
 #include "app/reader/ReaderOptions.h"
 #include "renderer/BookRenderer.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/page/Page.h"
 #include "runtime/events/Event.h"
 #include "runtime/input/Keyboard.h"

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/CXAPI.h"
-#include "engine/Controller.h"
 #include "engine/Manager.h"
+#include "engine/PageNavigation.h"
 #include "engine/content/ContentRenderer.h"
 #include "engine/content/PageRenderer.h"
 #include "engine/page/PageFileName.h"
@@ -14,6 +13,7 @@
 #include "library/Zentrik/Utils/SequentialLoader.h"
 #include "library/Zentrik/Utils/TimeOut.h"
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/display/Stage.h"
 #include "runtime/animation/Tween.h"
 #include "runtime/filters/ConvolutionFilter.h"
@@ -362,8 +362,8 @@ std::shared_ptr<Page> Page::getPage(int no) {
         page->showContent();
         return page;
     }
-    Manager& mg = Manager::getInstance();
-    return mg.controller ? mg.controller->preparePage(no) : nullptr;
+    auto navigation = Manager::getInstance().navigation.lock();
+    return navigation ? navigation->preparePage(no) : nullptr;
 }
 
 std::shared_ptr<Page> Page::madePage(int no) {
@@ -377,11 +377,12 @@ bool Page::isVisible(const Page& page) {
 
 std::shared_ptr<Page> Page::getClickedPage() {
     Manager& mg = Manager::getInstance();
-    if (!mg.controller) return nullptr;
+    auto navigation = mg.navigation.lock();
+    if (!navigation) return nullptr;
     for (const auto& page : displayedPages) {
         if (!page) continue;
         mg.log("checking " + std::to_string(page->id));
-        auto hit = mg.controller->isMouseInsidePage(page);
+        auto hit = navigation->isMouseInsidePage(page);
         mg.log(std::string("result: ") + (hit ? std::to_string(hit->id) : "null"));
         if (hit) return hit;
     }

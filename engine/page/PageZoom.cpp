@@ -5,16 +5,16 @@
 #include <string>
 #include <utility>
 
-#include "engine/CXAPI.h"
-#include "engine/Controller.h"
 #include "engine/Disabler.h"
 #include "engine/Manager.h"
+#include "engine/PageNavigation.h"
 #include "engine/content/ContentRenderer.h"
 #include "engine/page/PageCore.h"
 #include "engine/page/Page.h"
 #include "engine/TransitionEvents.h"
 #include "engine/page/PageWindow.h"
 #include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/input/MouseEvent.h"
 #include "runtime/display/Stage.h"
 #include "runtime/animation/Tween.h"
@@ -162,14 +162,14 @@ void PageZoom::activate(Request request) {
         const int id = pageRegion.id;
         const bool shown = std::any_of(Page::displayedPages.begin(), Page::displayedPages.end(),
                                        [id](const auto& page) { return page && page->id == id; });
-        Controller* controller = Manager::getInstance().controller.get();
-        if (!shown && controller) {
+        auto navigation = Manager::getInstance().navigation.lock();
+        if (!shown && navigation) {
             auto arrived = weakCall(&PageZoom::reachedTargetPage);
-            controller->listen(TransitionEvents::TARGET_REACHED, [arrived](rt::Event&) { arrived(); }, true);
-            controller->gotoPage(id);
+            navigation->listen(TransitionEvents::TARGET_REACHED, [arrived](rt::Event&) { arrived(); }, true);
+            navigation->gotoPage(id);
             return;
         }
-        if (controller) controller->showPage(id);
+        if (navigation) navigation->showPage(id);
         reachedTargetPage();
     } catch (const std::exception& e) {
         log("activate", e);
@@ -241,7 +241,7 @@ void PageZoom::reachedTargetPage() {
 void PageZoom::dropUnzoomedWindow() {
     pageRegion.removeFromDisplay();
     restoreNavigation();
-    if (Manager::getInstance().controller) Manager::getInstance().controller->refresh();
+    if (auto navigation = Manager::getInstance().navigation.lock()) navigation->refresh();
     currentRegion_.reset();
     if (auto onKill = std::move(onKill_)) onKill();
 }
@@ -572,7 +572,7 @@ void PageZoom::pageDescaled() {
     // Cleared first, so that a zoom started from onKill is not forgotten.
     currentRegion_.reset();
     if (auto onKill = std::move(onKill_)) onKill();
-    if (Manager::getInstance().controller) Manager::getInstance().controller->refresh();
+    if (auto navigation = Manager::getInstance().navigation.lock()) navigation->refresh();
 }
 
 void PageZoom::restoreNavigation() const {

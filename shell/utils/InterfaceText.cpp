@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/text/TextField.h"
 #include "shell/Manager.h"

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/Loader.h"

@@ -12,7 +12,7 @@
 #include "app/publish/Command.h"
 #include "app/publish/PageRaster.h"
 #include "app/publish/PictureSource.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/page/Page.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"

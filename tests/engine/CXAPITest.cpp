@@ -1,8 +1,8 @@
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 #include "engine/Disabler.h"
 #include "runtime/text/TextField.h"
 #include "tests/engine/EngineTestSupport.h"

@@ -1,4 +1,4 @@
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 
 #include <gtest/gtest.h>
 

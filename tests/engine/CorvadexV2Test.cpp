@@ -1,8 +1,8 @@
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 #include "engine/transitions/PageSlide.h"
 #include "runtime/modules/ModuleLoader.h"
 #include "tests/engine/EngineTestSupport.h"

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CXAPI.h"
-#include "engine/Controller.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CXAPI.h"
+#include "engine/control/Controller.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
-#include "engine/registerEngineClasses.h"
+#include "engine/control/registerEngineClasses.h"
 #include "engine/transitions/CurlGeometry.h"
 #include "engine/transitions/PageFlip.h"
 #include "engine/transitions/PageSlide.h"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 #include "engine/ConfigCodec.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/content/ContentRenderer.h"
 #include "engine/content/PageRenderer.h"
 #include "engine/page/Page.h"
-#include "engine/registerEngineClasses.h"
+#include "engine/control/registerEngineClasses.h"
 #include "engine/transitions/Transition.h"
 #include "engine/TransitionEvents.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"

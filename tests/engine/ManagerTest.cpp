@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 #include "engine/Params.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "runtime/display/MovieClip.h"

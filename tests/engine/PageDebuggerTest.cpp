@@ -1,4 +1,4 @@
-#include "engine/PageDebugger.h"
+#include "engine/control/PageDebugger.h"
 
 #include <gtest/gtest.h>
 

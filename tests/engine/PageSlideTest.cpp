@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/Controller.h"
-#include "engine/GUI.h"
+#include "engine/control/Controller.h"
+#include "engine/control/GUI.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/input/InputInjector.h"
 #include "tests/engine/EngineTestSupport.h"

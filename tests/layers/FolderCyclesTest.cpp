@@ -99,15 +99,11 @@ TEST(FolderCyclesTest, CyclesAreFoundAroundALoop) {
     EXPECT_TRUE(cycles({{"a", {"b"}}, {"b", {"c"}}}).empty());
 }
 
-TEST(FolderCyclesTest, SourceFoldersFormNoCycleBeyondTheEngineHub) {
-    // The engine's root still calls into its pages and transitions and they call back into the
-    // controller and the manager; that one loop is known and waits for an interface between them.
-    const std::set<std::string> known = {"engine", "engine/page", "engine/transitions"};
+TEST(FolderCyclesTest, SourceFoldersFormNoCycle) {
     for (const auto& component : cycles(folderGraph(READER_SOURCE_DIR))) {
         std::string names;
         for (const auto& folder : component) names += folder + " ";
-        EXPECT_TRUE(std::includes(known.begin(), known.end(), component.begin(), component.end()))
-            << "folders include each other: " << names;
+        ADD_FAILURE() << "folders include each other: " << names;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/reader/ReaderHost.h"
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 #include "engine/content/items/Audio.h"
 #include "engine/content/items/AudioController.h"
 #include "engine/content/items/Button.h"

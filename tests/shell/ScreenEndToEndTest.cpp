@@ -2,7 +2,7 @@
 // engine's events, and a dialog, a prompt and a side panel opened and closed with the input injector.
 #include <gtest/gtest.h>
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
 #include "library/Zentrik/UI/NativeText/NativeText.h"
 #include "runtime/display/Sprite.h"

@@ -14,7 +14,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
 #include "runtime/device/RecordingDevice.h"

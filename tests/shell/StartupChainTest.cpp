@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "runtime/storage/SharedObject.h"
 #include "shell/layout/v2mobile/UI.h"
 #include "shell/PlainMessage.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "engine/content/items/AudioController.h"

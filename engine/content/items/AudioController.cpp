@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "engine/content/items/base/Asset.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "runtime/device/Device.h"

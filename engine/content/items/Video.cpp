@@ -1,6 +1,6 @@
 #include "engine/content/items/Video.h"
 
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "engine/content/items/VideoPlayback.h"

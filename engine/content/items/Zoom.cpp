@@ -3,7 +3,7 @@
 #include <exception>
 #include <optional>
 
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "engine/content/utils/Visuals.h"
@@ -73,7 +73,7 @@ void Zoom::zoomRegion() {
         auto bg = part("bg");
         window_ = PageWindow::make(id, {x(), y(), bg ? bg->width() : regionWidth_, bg ? bg->height() : regionHeight_},
                                    false);
-        std::weak_ptr<CXAPI> root = mg.root();
+        std::weak_ptr<rt::MovieClip> root = mg.root();
         const auto dispatch = [root](const char* type) {
             if (auto r = root.lock()) r->dispatchEvent(rt::Event(type));
         };

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/CXAPI.h"
-#include "engine/CorvadexV2.h"
+#include "engine/control/CXAPI.h"
+#include "engine/control/CorvadexV2.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/events/Event.h"
 #include "runtime/input/Keyboard.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 #include "engine/Disabler.h"
-#include "engine/GUI.h"
+#include "engine/control/GUI.h"
 #include "engine/page/PageZoom.h"
 #include "engine/transitions/PageSlide.h"
 #include "runtime/display/BitmapData.h"

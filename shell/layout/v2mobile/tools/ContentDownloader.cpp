@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/URLLoader.h"

@@ -1,8 +1,8 @@
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 
 #include <algorithm>
 
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 #include "engine/Disabler.h"
 #include "engine/Manager.h"
 #include "engine/content/ContentRenderer.h"
@@ -174,7 +174,7 @@ void Controller::onNewPage(const rt::Value& param) {
 
 void Controller::onTargetReached(const rt::Value& param) {
     const std::vector<int> shown = pageNumbers(param);
-    auto root = Manager::getInstance().root();
+    auto root = std::dynamic_pointer_cast<CXAPI>(Manager::getInstance().root());
     if (shown.empty() || !root) return;
     root->rerender(shown.front(), false);
     root->dispatchEvent(zentrik::DynamicEvent(CXAPI::REACHED_TARGET, param));

@@ -1,7 +1,7 @@
-#include "engine/GUI.h"
+#include "engine/control/GUI.h"
 
-#include "engine/CXAPI.h"
-#include "engine/Controller.h"
+#include "engine/control/CXAPI.h"
+#include "engine/control/Controller.h"
 #include "engine/Manager.h"
 #include "runtime/display/Sprite.h"
 

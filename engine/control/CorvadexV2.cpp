@@ -1,6 +1,7 @@
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 
 #include "engine/Manager.h"
+#include "engine/control/EngineParts.h"
 
 namespace engine {
 
@@ -15,7 +16,8 @@ CorvadexV2::~CorvadexV2() {
 void CorvadexV2::start(rt::Value options) {
     try {
         auto self = std::static_pointer_cast<CXAPI>(sharedObject());
-        Manager::getInstance().start(self, options.isNullish() ? rt::Value::object() : std::move(options));
+        Manager::getInstance().start(self, options.isNullish() ? rt::Value::object() : std::move(options),
+                                     std::make_shared<EngineParts>());
     } catch (...) {
         // The host's start call never fails; what the first start does later runs from its timer.
     }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 #include "runtime/modules/ClassDomain.h"
 
 namespace engine {
@@ -18,7 +18,7 @@ public:
     explicit CorvadexV2(rt::Timeline timeline = {});
     ~CorvadexV2() override;
 
-    // Manager::start with this root; an absent options value becomes an empty object. Whatever the
+    // Manager::start with this root and the EngineParts; an absent options value becomes an empty object. Whatever the
     // call throws is swallowed.
     void start(rt::Value options = {});
     // The domain the host loaded the engine module into; an "iOS" start looks classes up there.

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "engine/ConfigNumbers.h"
-#include "engine/page/PageProperties.h"
+#include "engine/PageNavigation.h"
 #include "engine/SearchResult.h"
+#include "engine/page/PageProperties.h"
 #include "engine/transitions/TransitionSetup.h"
 #include "runtime/events/Event.h"
 #include "runtime/values/Value.h"
@@ -26,10 +27,10 @@ class TransitionUI;
 // Of the page registry it uses Page's class-wide pages (by number), displayedPages, currentPage,
 // pageLoader and highPageLoader (zentrik::SequentialLoader), dispose(), changeBrightness(value) and
 // getPage(no), and of a page its currentLoader, pageInter (PageRenderer) and showInteractions().
-class Controller {
+class Controller final : public PageNavigation {
 public:
     Controller();
-    ~Controller();
+    ~Controller() override;
 
     // (Re)start on the current config: the configured transition at config `firstPage`. False when
     // no transition could be made (logged).
@@ -42,26 +43,26 @@ public:
     void nextPage();
     void prevPage();
     // A text is converted first; an empty or non-numeric one (or NaN) is ignored.
-    void gotoPage(const rt::Value& pageNo, bool quick = false);
-    void showPage(int pageNo);
+    void gotoPage(const rt::Value& pageNo, bool quick = false) override;
+    void showPage(int pageNo) override;
     int currentPage() const;
     // Config `pages` reads as 1.
     bool onePageBook() const;
 
     // A listener on the hosted transition's event `type`; `once` removes it after its first call.
-    void listen(std::string type, std::function<void(rt::Event&)> callback, bool once = false);
-    void enableTransitionMouse();
-    void disableTransitionMouse();
+    void listen(std::string type, std::function<void(rt::Event&)> callback, bool once = false) override;
+    void enableTransitionMouse() override;
+    void disableTransitionMouse() override;
 
     // Stops every running item, then starts those of `page` (a number or a list; none: the pages on
     // screen).
     void activateInteractions(const rt::Value& page = {});
     // A new page from the config; nullptr when `no` is not below config `pages`.
-    std::shared_ptr<Page> preparePage(int no);
+    std::shared_ptr<Page> preparePage(int no) override;
     // The properties record that preparePage would give page `no`.
     PageProperties pageProperties(int no) const;
     // The page when the mouse lies strictly inside it, else nullptr.
-    std::shared_ptr<Page> isMouseInsidePage(const std::shared_ptr<Page>& page) const;
+    std::shared_ptr<Page> isMouseInsidePage(const std::shared_ptr<Page>& page) const override;
 
     // Case-sensitive search of the `text` items from page element `startPage` on; an empty text
     // finds nothing.
@@ -73,7 +74,7 @@ public:
     void changeBrightness(const rt::Value& value);
     void updateSize();
     // The root's visibility off and at once on again.
-    void refresh();
+    void refresh() override;
     // Transition ended, pages dropped, both load queues emptied, the stack emptied, renderer end().
     void dispose();
 

@@ -1,6 +1,6 @@
-#include "engine/registerEngineClasses.h"
+#include "engine/control/registerEngineClasses.h"
 
-#include "engine/CorvadexV2.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/transitions/PageFlip.h"
 #include "engine/transitions/PageSlide.h"
 #include "engine/transitions/Transition.h"

@@ -1,11 +1,11 @@
-#include "engine/CXAPI.h"
+#include "engine/control/CXAPI.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "engine/Controller.h"
+#include "engine/control/Controller.h"
 #include "engine/Disabler.h"
-#include "engine/GUI.h"
+#include "engine/control/GUI.h"
 #include "engine/Manager.h"
 #include "engine/XmlTree.h"
 #include "engine/content/ContentRenderer.h"

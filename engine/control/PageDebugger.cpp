@@ -1,4 +1,4 @@
-#include "engine/PageDebugger.h"
+#include "engine/control/PageDebugger.h"
 
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
