@@ -1,6 +1,7 @@
 #include "shell/Manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/control/CorvadexV2.h"
 #include "library/Func.h"
@@ -31,6 +32,19 @@ std::unique_ptr<Manager>& slot() {
 
 std::string withoutSpaces(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// A file's text as part of a log line: control characters as spaces, and not too long.
+std::string oneLine(std::string text) {
+    constexpr size_t kShown = 40;
+    if (text.size() > kShown) {
+        size_t cut = kShown;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+        text = text.substr(0, cut) + "...";
+    }
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     return text;
 }
 
@@ -90,6 +104,15 @@ std::string Manager::setting(std::string_view path) {
 }
 
 bool Manager::settingFlag(std::string_view path) { return setting(path) == "true"; }
+
+int Manager::pageCount() {
+    const std::string text = setting("pages");
+    const double pages = rt::Value::stringToNumber(text);
+    if (pages >= 1 && pages <= kMaxPages && pages == std::floor(pages)) return int(pages);
+    log("the settings file " + settingsFile() + ": pages \"" + oneLine(text) + "\" is no page count from 1 to " +
+        std::to_string(kMaxPages) + "; the book counts as one page");
+    return 1;
+}
 
 // --- lookups
 

@@ -50,6 +50,8 @@ public:
     static constexpr const char* READY = "READY";
     // How long step 16 waits for the engine's "READY" before it reports that the engine did not start.
     static constexpr double kEngineReadyTimeoutMs = 15000;
+    // The most pages a book's settings may give: the screen makes a slider tick and a thumbnail each.
+    static constexpr int kMaxPages = 10000;
 
     static Manager& getInstance();
     // The instance while one exists, else nullptr (never makes one): for functions handed to the
@@ -76,6 +78,9 @@ public:
     std::string setting(std::string_view path);
     // A settings flag: on when its text is exactly "true".
     bool settingFlag(std::string_view path);
+    // The settings `pages`: a whole number from 1 to kMaxPages. Anything else is one logged line
+    // naming the settings file, and counts as one page.
+    int pageCount();
 
     // --- lookups
     // The text for the book's language, or a language class (a function value that makes the
@@ -128,6 +133,9 @@ public:
 
     // The per-book store's record name: "Calvenor" + book name + id with every space removed.
     static std::string storeName(const std::string& bookName, const std::string& id);
+    // A start-up file's text (settings, layout, styles, table of contents) as an XML document with a
+    // root element; nullptr, with `problem` set to one line telling why, when it is none.
+    static std::shared_ptr<pugi::xml_document> parseStartText(std::string_view text, std::string& problem);
 
     // --- fields
     std::weak_ptr<CalvenorMobileV2> root;
@@ -168,6 +176,7 @@ private:
     void finishStep18();
     void makeDebugText();
     std::string bookFolder();
+    std::string settingsFile();
     std::string moduleFile(const std::string& name) const;
     rt::URLRequest requestThroughHook(const char* kind, rt::URLRequest request);
 

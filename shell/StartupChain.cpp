@@ -83,6 +83,8 @@ std::string Manager::bookFolder() {
     return book.empty() ? param("basePath").toString() : book;
 }
 
+std::string Manager::settingsFile() { return bookFolder() + "settings." + param("configFileExtension").toString(); }
+
 std::string Manager::moduleFile(const std::string& name) const { return name + kModuleExtension; }
 
 rt::URLRequest Manager::requestThroughHook(const char* kind, rt::URLRequest request) {
@@ -326,7 +328,7 @@ void Manager::makeDebugText() {
 }
 
 void Manager::loadSettings() {
-    const std::string url = bookFolder() + "settings." + param("configFileExtension").toString();
+    const std::string url = settingsFile();
     loadStartText(
         "settings", url,
         [this, url](const std::string& text) {
@@ -405,15 +407,19 @@ void Manager::loadStartText(const char* kind, const std::string& url, std::funct
     loader->load(request);
 }
 
-std::shared_ptr<pugi::xml_document> Manager::parseStartFile(const std::string& url, const std::string& text) {
+std::shared_ptr<pugi::xml_document> Manager::parseStartText(std::string_view text, std::string& problem) {
     auto doc = std::make_shared<pugi::xml_document>();
-    pugi::xml_parse_result parsed = doc->load_buffer(text.data(), text.size());
-    if (!parsed || !doc->document_element()) {
-        fail("The file " + url + " is not well-formed XML: " +
-             (parsed ? std::string("no root element") : std::string(parsed.description())) + " at byte " +
-             std::to_string(parsed.offset));
-        return nullptr;
-    }
+    const pugi::xml_parse_result parsed = doc->load_buffer(text.data(), text.size());
+    if (parsed && doc->document_element()) return doc;
+    problem = std::string("not well-formed XML: ") + (parsed ? "no root element" : parsed.description()) +
+              " at byte " + std::to_string(parsed.offset);
+    return nullptr;
+}
+
+std::shared_ptr<pugi::xml_document> Manager::parseStartFile(const std::string& url, const std::string& text) {
+    std::string problem;
+    auto doc = parseStartText(text, problem);
+    if (!doc) fail("The file " + url + " is " + problem);
     return doc;
 }
 

@@ -36,7 +36,7 @@ bool showsNothing(std::string_view driver) {
 SdlHost::SdlHost(std::shared_ptr<Stage> stage) : SdlHost(std::move(stage), Options{}) {}
 
 SdlHost::SdlHost(std::shared_ptr<Stage> stage, Options options)
-    : Host(stage, Clock::Real),
+    : Host(stage, options.clock),
       options_(std::move(options)),
       input_(InputRouter::of(stage)),
       textInput_(std::make_shared<SdlTextInput>(InputRouter::of(stage))) {}

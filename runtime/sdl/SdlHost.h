@@ -13,7 +13,7 @@ struct SDL_Texture;
 
 namespace rt {
 
-// The host with a real window (SDL2), on the wall clock. The stage is drawn with Cairo at stage size,
+// The host with a real window (SDL2), on the wall clock unless told otherwise. The stage is drawn with Cairo at stage size,
 // uploaded into one streaming texture and stretched over the window: a stage larger than the screen
 // (a tablet on a laptop) shows scaled down and keeps its own size, the view scale. Resizing the window
 // resizes the stage by the same scale. Closing the window, or the Back key when no listener prevents
@@ -25,6 +25,9 @@ public:
         bool resizable = true;
         // Scale the window down when the stage would not fit on the screen.
         bool fitToScreen = true;
+        // The wall clock for a person at the window; the virtual one (a frame period a turn, no
+        // sleeping) where frames must be counted whatever the machine's load.
+        Clock clock = Clock::Real;
     };
 
     explicit SdlHost(std::shared_ptr<Stage> stage);

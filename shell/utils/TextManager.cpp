@@ -1,8 +1,10 @@
 #include "shell/utils/TextManager.h"
 
+#include <algorithm>
 #include <sstream>
 
-#include "engine/control/CorvadexV2.h"
+#include <pugixml.hpp>
+
 #include "runtime/events/Event.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/Loader.h"
@@ -12,7 +14,7 @@
 #include "runtime/text/TextField.h"
 #include "runtime/text/TextFormat.h"
 #include "shell/Manager.h"
-#include "shell/Screen.h"
+#include "shell/utils/InterfaceText.h"
 
 namespace shell {
 
@@ -21,8 +23,6 @@ namespace {
 constexpr const char* kModuleExtension = ".mod";
 constexpr double kDefaultSize = 18;
 constexpr double kArabicGrowth = 6;
-// A font list is the publisher's: it never makes the reader load more modules than this.
-constexpr size_t kMaxFontModules = 64;
 
 rt::TextFormatAlign alignFrom(const std::string& text) {
     if (text == "left") return rt::TextFormatAlign::Left;
@@ -46,6 +46,37 @@ TextManager::TextManager() : mg_(Manager::getInstance()) {}
 
 TextManager::~TextManager() = default;
 
+std::vector<std::string> TextManager::fontFiles(std::string_view text, const std::vector<std::string>& families,
+                                               const std::string& url, const Log& log) {
+    pugi::xml_document list;
+    if (!text.empty() && !list.load_buffer(text.data(), text.size())) {
+        log("the font list " + url + " is not well-formed XML: only the parameter fonts load");
+        list.reset();
+    }
+    if (!list.document_element()) list.append_child("fonts");
+    std::ostringstream markup;
+    list.save(markup);
+    for (const std::string& family : families) {
+        if (markup.str().find(family) != std::string::npos) continue;
+        list.document_element().append_child("font").append_attribute("file") = (family + kModuleExtension).c_str();
+    }
+    std::vector<std::string> files;
+    for (pugi::xml_node font : list.document_element().children("font")) {
+        const std::string file = font.attribute("file").value();
+        if (file.empty()) {
+            log("the font list " + url + " has a font entry that names no file; it is passed over");
+            continue;
+        }
+        if (files.size() == kMaxFontModules) {
+            log("the font list " + url + " names more than " + std::to_string(kMaxFontModules) +
+                " font modules; the rest are not loaded");
+            break;
+        }
+        files.push_back(file);
+    }
+    return files;
+}
+
 void TextManager::loadFonts(std::function<void()> callback) {
     callback_ = std::move(callback);
     const std::string url = mg_.param("dataPath").toString() + "data/fonts/fonts.xml";
@@ -53,28 +84,8 @@ void TextManager::loadFonts(std::function<void()> callback) {
     listLoader_ = std::make_shared<rt::URLLoader>(rt::URLLoaderDataFormat::Text);
     std::weak_ptr<rt::URLLoader> weak = listLoader_;
     auto takeList = [this, url](const std::string& text) {
-        list_ = std::make_shared<pugi::xml_document>();
-        if (!text.empty() && !list_->load_buffer(text.data(), text.size())) {
-            mg_.log("the font list " + url + " is not well-formed XML: only the parameter fonts load");
-            list_->reset();
-        }
-        if (!list_->document_element()) list_->append_child("fonts");
-        std::ostringstream markup;
-        list_->save(markup);
-        for (const char* key : {"englishFont", "arabicFont"}) {
-            const std::string family = mg_.param(key).toString();
-            if (markup.str().find(family) != std::string::npos) continue;
-            list_->document_element().append_child("font").append_attribute("file") = (family + kModuleExtension).c_str();
-        }
-        entries_.clear();
-        for (pugi::xml_node font : list_->document_element().children("font")) {
-            if (entries_.size() == kMaxFontModules) {
-                mg_.log("the font list " + url + " names more than " + std::to_string(kMaxFontModules) +
-                        " font modules; the rest are not loaded");
-                break;
-            }
-            entries_.push_back(font);
-        }
+        files_ = fontFiles(text, {mg_.param("englishFont").toString(), mg_.param("arabicFont").toString()}, url,
+                           [this](const std::string& line) { mg_.log(line); });
         index_ = 0;
         loadFont();
     };
@@ -86,8 +97,8 @@ void TextManager::loadFonts(std::function<void()> callback) {
 }
 
 void TextManager::loadFont() {
-    while (index_ < entries_.size()) {
-        const std::string file = entries_[index_].attribute("file").value();
+    while (index_ < files_.size()) {
+        const std::string file = files_[index_];
         ++index_;
         if (std::find(history_.begin(), history_.end(), file) != history_.end()) {
             mg_.log("Font already loaded: " + file);
@@ -156,19 +167,10 @@ std::shared_ptr<rt::DisplayObject> TextManager::getText(const rt::Value& options
     format.size = size > 0 ? size : kDefaultSize;
     format.align = alignFrom(options.get("align").toString());
     format.bold = options.get("bold").toBoolean();
-    if (mg_.setting("language") == "Arabic") {
-        format.font = mg_.param("arabicFont").toString();
-        format.size = *format.size + kArabicGrowth;
-    }
+    if (InterfaceText::arabic()) InterfaceText::applyFont(format, kArabicGrowth);
     field->setTextFormat(format);
     field->setDefaultTextFormat(format);
-    if (options.get("textObject").toBoolean() || !mg_.cx) return field;
-    const bool rtl = mg_.ui && mg_.ui->isRtl();
-    auto drawn = mg_.cx->getTLFImage(field, rtl);
-    if (!drawn) return field;  // no renderer: the plain field still shows the text
-    drawn->setX(field->x());
-    drawn->setY(field->y());
-    return drawn;
+    return options.get("textObject").toBoolean() ? field : InterfaceText::render(field);
 }
 
 }  // namespace shell

@@ -4,9 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "runtime/values/Value.h"
 
@@ -33,6 +32,15 @@ public:
         std::string family; // the face's family, as the module names it
     };
     static constexpr std::array<const char*, 4> kFaceNames{"regular", "bold", "italic", "boldItalic"};
+    // A font list is the publisher's: it never makes the reader load more modules than this.
+    static constexpr size_t kMaxFontModules = 64;
+    using Log = std::function<void(const std::string&)>;
+
+    // The font module files to load, in order: the `font` entries of the font list `text` (empty
+    // when there is none), then a module for each of `families` that the list does not mention; at
+    // most kMaxFontModules. Each fault of the list at `url` is one line to `log`, and the rest goes on.
+    static std::vector<std::string> fontFiles(std::string_view text, const std::vector<std::string>& families,
+                                              const std::string& url, const Log& log);
 
     TextManager();
     ~TextManager();
@@ -56,8 +64,7 @@ private:
     void fontLoaded(const std::string& file);
 
     Manager& mg_;
-    std::shared_ptr<pugi::xml_document> list_;
-    std::vector<pugi::xml_node> entries_;
+    std::vector<std::string> files_;
     size_t index_ = 0;
     std::vector<std::string> history_;
     std::vector<Face> registered_;

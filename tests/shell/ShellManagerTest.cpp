@@ -159,6 +159,34 @@ TEST_F(ShellManagerTest, BrandIsSupportedWhenAnyBrandElementHasText) {
     EXPECT_TRUE(mg().brandSupported());
 }
 
+TEST_F(ShellManagerTest, PagesIsAWholeCountUpToTheBoundAndAnythingElseIsOneLoggedPage) {
+    TempFolder book;
+    startWith(hostOptions(book.path()));
+    const std::string file = book.path() + "settings.dat";
+    struct Case {
+        const char* pages;
+        int count;
+        const char* shown;  // how the log line quotes it; nullptr: nothing is logged
+    };
+    for (const Case& c : {Case{"12", 12, nullptr}, Case{" 1 ", 1, nullptr}, Case{"10000", 10000, nullptr},
+                          Case{"", 1, ""}, Case{"0", 1, "0"}, Case{"-3", 1, "-3"}, Case{"2.5", 1, "2.5"},
+                          Case{"NaN", 1, "NaN"}, Case{"10001", 1, "10001"}, Case{"1e300", 1, "1e300"},
+                          Case{"12\nNaN", 1, "12 NaN"},
+                          Case{"123456789012345678901234567890123456789012345", 1,
+                               "1234567890123456789012345678901234567890..."}}) {
+        SCOPED_TRACE(c.pages);
+        mg().parameters().settingsXML = settings(std::string("<settings><pages>") + c.pages + "</pages></settings>");
+        logLines.clear();
+        EXPECT_EQ(mg().pageCount(), c.count);
+        if (!c.shown) {
+            EXPECT_TRUE(logLines.empty());
+            continue;
+        }
+        EXPECT_EQ(logLines, (std::vector<std::string>{"the settings file " + file + ": pages \"" + c.shown +
+                                                       "\" is no page count from 1 to 10000; the book counts as one page"}));
+    }
+}
+
 TEST_F(ShellManagerTest, HooksRelayToTheHostAndAnswerFromTheShell) {
     startWith(rt::Value(rt::ValueObject{{"dataPath", "data/"}}));
     std::vector<std::string> relayed;

@@ -96,6 +96,14 @@ TEST_F(TextManagerTest, AListThatMentionsAParameterFontAnywhereGetsNoEntryForIt)
     EXPECT_EQ(factory->history(), (Names{"Arial Narrow.mod", "Traditional Arabic.mod"}));
 }
 
+TEST_F(TextManagerTest, AFontEntryThatNamesNoFileIsOneLoggedLineAndTheRestLoad) {
+    useFonts(R"(<fonts><font/><font file=""/><font file="Times New Roman.mod"/></fonts>)");
+    ASSERT_TRUE(loadFonts());
+    EXPECT_EQ(factory->history(), (Names{"Times New Roman.mod", "Arial.mod", "Traditional Arabic.mod"}));
+    const std::string line = "the font list " + data.path() + "data/fonts/fonts.xml has a font entry that names no file; it is passed over";
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), line), 2);
+}
+
 TEST_F(TextManagerTest, AFontListLoadsAtMost64Modules) {
     std::string list = "<fonts>";
     for (int i = 0; i < 70; ++i) list += "<font file=\"f" + std::to_string(i) + ".mod\"/>";

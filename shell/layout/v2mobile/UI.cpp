@@ -164,7 +164,7 @@ void UI::setCaptions() {
 }
 
 void UI::sliderOptions(zentrik::Slider::Options& options) {
-    const double pages = rt::Value::stringToNumber(mg_.setting("pages"));
+    const double pages = mg_.pageCount();
     options.max = pages - 1;
     options.ticks = pages;
 }

@@ -226,7 +226,9 @@ TEST_F(SdlHostTest, TheBackKeyEndsTheLoopUnlessItsDefaultIsPrevented) {
         auto counter = stage->on<KeyboardEvent>(KeyboardEvent::KEY_DOWN, [&](KeyboardEvent& e) {
             backs += e.keyCode() == Keyboard::BACK;
         });
-        SdlHost host(stage);
+        // On the wall clock a turn slowed by the machine's load runs several frames, and ten turns
+        // run more than ten frames.
+        SdlHost host(stage, {.clock = Host::Clock::Virtual});
         open(host);
         pushKey(SDLK_ESCAPE);
         ASSERT_TRUE(host.run(10));
