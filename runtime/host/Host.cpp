@@ -41,13 +41,15 @@ bool Host::run(uint64_t maxFrames) {
     // A run for a number of frames runs every one of them; an open-ended one sleeps through idle ones.
     scheduler.setSkipIdleFrames(clock_ == Clock::Real && maxFrames == 0);
     const uint64_t end = frames_ + maxFrames;
-    lastTurnMs_ = wallClockMs();
+    // The clock runs on across runs: a caller that runs a frame at a time loses none of the sleeps.
+    if (lastTurnMs_ < 0) lastTurnMs_ = wallClockMs();
     present(draw());
     while (!quitRequested_ && (maxFrames == 0 || frames_ < end)) {
         ++turns_;
+        // Input is taken at the time it arrived: what fell due while the loop slept runs first.
+        advanceClock();
         pollEvents();
         if (quitRequested_) break;
-        advanceClock();
         const bool fresh = frameRan_ && draw();
         frameRan_ = false;
         present(fresh);

@@ -13,8 +13,9 @@ namespace rt {
 
 class Stage;
 
-// The main loop around one stage. Each turn takes the host's input, moves the Scheduler on and, after
-// a turn in which a frame ran, draws the stage (only when it changed) and shows it.
+// The main loop around one stage. Each turn moves the Scheduler on to the present, then takes the
+// host's input (so input sees the time it arrived at, after what fell due before it) and, after a
+// turn in which a frame ran, draws the stage (only when it changed) and shows it.
 //
 // With the real clock an open-ended run (no frame limit) skips idle frames. The Scheduler advances by
 // the wall-clock time since the last turn (at most kMaxStepMs while frames have work, so that a

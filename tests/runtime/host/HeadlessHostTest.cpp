@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "runtime/events/Event.h"
@@ -106,6 +107,42 @@ TEST_F(HeadlessHostTest, TheRealClockMovesTheSchedulerByTheTimeThatPassed) {
     EXPECT_EQ(host.frameCount(), 3u);
     EXPECT_GE(Scheduler::instance().now(), 3 * 1000.0 / 30 - Scheduler::kSameInstant);
     EXPECT_LE(Scheduler::instance().now(), wallMs);
+}
+
+// A host whose loop sleeps a fixed time between turns and notes the Scheduler's time as it takes input.
+class SleepingHost : public Host {
+public:
+    static constexpr double kSleepMs = 40;
+    explicit SleepingHost(std::shared_ptr<Stage> stage) : Host(std::move(stage), Clock::Real) {}
+    std::vector<double> inputTimes;
+    int sleeps = 0;
+
+protected:
+    void pollEvents() override { inputTimes.push_back(Scheduler::instance().now()); }
+    void waitForEvents(double) override {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kSleepMs));
+        ++sleeps;
+    }
+};
+
+TEST_F(HeadlessHostTest, InputIsTakenAtTheTimeItArrivedNotAtTheLastTurn) {
+    // A swipe measures its speed on the Scheduler's clock: a press taken before the clock caught up
+    // with an idle sleep would look a whole sleep older than it is.
+    SleepingHost host(stage);
+    ASSERT_TRUE(host.run(3));
+    ASSERT_GE(host.inputTimes.size(), 3u);
+    for (size_t turn = 1; turn < host.inputTimes.size(); ++turn)
+        EXPECT_GE(host.inputTimes[turn], double(turn) * SleepingHost::kSleepMs - Scheduler::kSameInstant)
+            << "turn " << turn;
+}
+
+TEST_F(HeadlessHostTest, TheRealClockLosesNoSleepBetweenRuns) {
+    // The reader runs a frame at a time until its first page shows; a splash of one second must not
+    // last two.
+    SleepingHost host(stage);
+    for (int run = 0; run < 4; ++run) ASSERT_TRUE(host.run(1));
+    ASSERT_GE(host.sleeps, 4);
+    EXPECT_GE(Scheduler::instance().now(), (host.sleeps - 1) * SleepingHost::kSleepMs - Scheduler::kSameInstant);
 }
 
 }  // namespace
