@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "EngineOptions.h"
-#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
+#include "engine/control/CorvadexV2.h"
+#include "engine/control/registerEngineClasses.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageZoom.h"
-#include "engine/control/registerEngineClasses.h"
 #include "runtime/display/Stage.h"
 #include "runtime/modules/ModuleLoader.h"
 #include "runtime/render/Renderer.h"

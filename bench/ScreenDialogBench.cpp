@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/page/Page.h"
 #include "runtime/device/RecordingDevice.h"
 #include "runtime/display/Stage.h"

@@ -98,8 +98,8 @@ public:
     // A request for params.file with objective GET_FILE; an empty request for any other objective.
     rt::URLRequest getURLRequest(std::string_view objective, const rt::Value& params = {});
 
-    // Starts (first call) or restarts the engine on `root` (the engine root, a CXAPI); `steps` make
-    // and start the parts above the pages, and are kept until the next start.
+    // Starts (first call) or restarts the engine on `root` (the engine root, a CXAPI); `steps` (never
+    // null) make and start the parts above the pages, and are kept until the next start.
     void start(const std::shared_ptr<rt::MovieClip>& root, rt::Value options, std::shared_ptr<StartSteps> steps);
 
     // --- state reached by the other engine classes

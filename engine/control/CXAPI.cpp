@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <sstream>
 
-#include "engine/control/Controller.h"
 #include "engine/Disabler.h"
-#include "engine/control/GUI.h"
 #include "engine/Manager.h"
 #include "engine/XmlTree.h"
 #include "engine/content/ContentRenderer.h"
+#include "engine/control/Controller.h"
+#include "engine/control/GUI.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageWindow.h"
 #include "engine/page/PageZoom.h"

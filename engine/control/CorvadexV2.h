@@ -18,8 +18,8 @@ public:
     explicit CorvadexV2(rt::Timeline timeline = {});
     ~CorvadexV2() override;
 
-    // Manager::start with this root and the EngineParts; an absent options value becomes an empty object. Whatever the
-    // call throws is swallowed.
+    // Manager::start with this root and the EngineParts; an absent options value becomes an empty
+    // object. Whatever the call throws is swallowed.
     void start(rt::Value options = {});
     // The domain the host loaded the engine module into; an "iOS" start looks classes up there.
     void setModuleDomain(std::shared_ptr<rt::ClassDomain> domain);

@@ -1,8 +1,8 @@
 #include "engine/control/GUI.h"
 
+#include "engine/Manager.h"
 #include "engine/control/CXAPI.h"
 #include "engine/control/Controller.h"
-#include "engine/Manager.h"
 #include "runtime/display/Sprite.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/control/Controller.h"
 #include "engine/Disabler.h"
+#include "engine/control/Controller.h"
 #include "runtime/text/TextField.h"
 #include "tests/engine/EngineTestSupport.h"
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/reader/ReaderHost.h"
-#include "engine/control/CXAPI.h"
 #include "engine/content/items/Audio.h"
 #include "engine/content/items/AudioController.h"
 #include "engine/content/items/Button.h"
 #include "engine/content/items/Video.h"
 #include "engine/content/items/VideoPlayback.h"
 #include "engine/content/items/Zoom.h"
+#include "engine/control/CXAPI.h"
 #include "engine/page/PageZoom.h"
 #include "library/Zentrik/Utils/Audio.h"
 #include "renderer/BookPage.h"

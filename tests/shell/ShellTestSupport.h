@@ -14,8 +14,8 @@
 
 #include <pugixml.hpp>
 
-#include "engine/control/CorvadexV2.h"
 #include "engine/Manager.h"
+#include "engine/control/CorvadexV2.h"
 #include "engine/page/Page.h"
 #include "runtime/device/RecordingDevice.h"
 #include "runtime/display/Stage.h"

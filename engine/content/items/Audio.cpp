@@ -2,12 +2,12 @@
 
 #include <exception>
 
-#include "engine/control/CXAPI.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "engine/content/items/AudioController.h"
 #include "engine/content/utils/MediaPath.h"
 #include "engine/content/utils/Visuals.h"
+#include "engine/control/CXAPI.h"
 #include "library/Zentrik/Utils/Audio.h"
 #include "runtime/animation/Tween.h"
 #include "runtime/display/DisplayObjectContainer.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/control/Controller.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "engine/content/items/base/Asset.h"
+#include "engine/control/Controller.h"
 #include "library/Zentrik/Utils/Audio.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/MovieClip.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/control/Controller.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
+#include "engine/control/Controller.h"
 #include "runtime/device/Device.h"
 #include "runtime/input/MouseEvent.h"
 

@@ -1,11 +1,11 @@
 #include "engine/content/items/Video.h"
 
-#include "engine/control/CXAPI.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "engine/content/items/VideoPlayback.h"
 #include "engine/content/items/VideoServicePlayer.h"
 #include "engine/content/utils/MediaPath.h"
+#include "engine/control/CXAPI.h"
 #include "library/Zentrik/Abstract/DynamicEvent.h"
 #include "runtime/animation/Tween.h"
 

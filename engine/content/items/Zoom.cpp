@@ -3,10 +3,10 @@
 #include <exception>
 #include <optional>
 
-#include "engine/control/CXAPI.h"
 #include "engine/External.h"
 #include "engine/Manager.h"
 #include "engine/content/utils/Visuals.h"
+#include "engine/control/CXAPI.h"
 #include "engine/page/Page.h"
 #include "engine/page/PageWindow.h"
 #include "engine/page/PageZoom.h"
