@@ -5,7 +5,9 @@
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/paint/AffineSampler.h"
+#include "runtime/paint/ClipPolygon.h"
 #include "runtime/paint/DeviceRaster.h"
+#include "runtime/paint/Pixels.h"
 
 namespace rt {
 
@@ -82,7 +84,12 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
         paintResampled(cr, surface, Matrix(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0), style);
         return;
     }
+    const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+    if (style.clip && style.clip->paint(cr, ClipPolygon::Source::image(Pixels::of(surface), int(m.x0), int(m.y0), opaque),
+                                        style.alpha))
+        return;
     cairo_save(cr);
+    if (style.clip) style.clip->clip(cr);
     cairo_set_matrix(cr, &m);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -105,7 +112,10 @@ void Bitmap::paintResampled(cairo_t* cr, cairo_surface_t* surface, const Matrix&
     DeviceRaster::draw(
         cr, box,
         [&](PixelBuffer& out) { AffineSampler::sample(surface, toDevice, box.x, box.y, out, bilinear); },
-        [&](cairo_t* c) {
+        [&](cairo_t* c, const PixelBuffer& pixels) {
+            if (style.clip && style.clip->paint(c, ClipPolygon::Source::image(pixels, box.x, box.y), style.alpha))
+                return;
+            if (style.clip) style.clip->clip(c);
             if (style.alpha >= 1)
                 cairo_paint(c);
             else

@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include "runtime/display/BitmapData.h"
+#include "runtime/filters/Argb.h"
+#include "runtime/paint/ClipPolygon.h"
 #include "runtime/paint/DeviceRaster.h"
 #include "runtime/paint/DeviceSpace.h"
 #include "runtime/paint/GradientRaster.h"
@@ -92,18 +94,33 @@ bool setFillSource(cairo_t* cr, const FillStyle& f, const PaintStyle& style) {
 // Gradients over more device pixels than this are computed by GradientRaster rather than Pixman.
 constexpr long kRasterArea = 4096;
 
+// The path's outline on the device, cut by the paint's clip, when it is one convex loop of lines.
+std::optional<ClipPolygon> devicePolygon(cairo_t* cr, const GraphicsPath& path, const PaintStyle& style) {
+    auto corners = path.asPolygon();
+    if (!corners) return std::nullopt;
+    const Matrix ctm = DeviceSpace::matrix(cr);
+    for (Point& p : *corners) p = ctm.transformPoint(p);
+    auto polygon = ClipPolygon::convex(*corners);
+    if (polygon && style.clip) return style.clip->intersection(*polygon);
+    return polygon;
+}
+
 // False when the gradient is better left to Cairo (a small area).
-bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& g, double alpha) {
+bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& g, const PaintStyle& style) {
     const Matrix ctm = DeviceSpace::matrix(cr);
     const Matrix toDevice = g.matrix.concat(ctm);
     if (!toDevice.isInvertible()) return true;  // a gradient squashed to nothing paints nothing
+    const auto polygon = devicePolygon(cr, path, style);
     const GraphicsPath::Extents e = path.extents();
-    const Rectangle device = ctm.transformRect({e.left, e.top, e.right - e.left, e.bottom - e.top});
+    const Rectangle device = polygon ? polygon->bounds()
+                                     : ctm.transformRect({e.left, e.top, e.right - e.left, e.bottom - e.top});
     const auto box = DeviceRaster::visibleBox(cr, {device.x - 1, device.y - 1, device.width + 2, device.height + 2});
     if (box.area() < kRasterArea) return false;
     DeviceRaster::draw(
-        cr, box, [&](PixelBuffer& out) { GradientRaster::fill(g, alpha, toDevice, box.x, box.y, out); },
-        [&](cairo_t* c) {
+        cr, box, [&](PixelBuffer& out) { GradientRaster::fill(g, style.alpha, toDevice, box.x, box.y, out); },
+        [&](cairo_t* c, const PixelBuffer& pixels) {
+            if (polygon && polygon->paint(c, ClipPolygon::Source::image(pixels, box.x, box.y), 1)) return;
+            if (style.clip) style.clip->clip(c);
             cairo_new_path(c);
             path.append(c);
             cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
@@ -112,9 +129,33 @@ bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& 
     return true;
 }
 
+// A solid fill through the paint's clip polygon, composited by the span filler; false when it cannot be.
+bool paintClippedSolid(cairo_t* cr, const GraphicsPath& path, const FillStyle& f, const PaintStyle& style) {
+    const auto polygon = devicePolygon(cr, path, style);
+    const double alpha = clamp01(f.alpha) * style.alpha;
+    const uint32_t color = Argb::premultiply(f.rgb & 0xFFFFFF, uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
+    return polygon && polygon->paint(cr, ClipPolygon::Source::solid(color), 1);
+}
+
+// Paints with the paint's clip polygon added to cr's clip, for what the span filler does not do.
+template <typename Paint>
+void throughCairoClip(cairo_t* cr, const PaintStyle& style, const Paint& paint) {
+    cairo_save(cr);
+    style.clip->clip(cr);
+    PaintStyle plain = style;
+    plain.clip = nullptr;
+    paint(plain);
+    cairo_restore(cr);
+}
+
 void paintFill(cairo_t* cr, const GraphicsPath& path, const FillStyle& f, const PaintStyle& style) {
     const bool gradient = f.kind == FillStyle::Kind::Gradient && !style.coverage;
-    if (gradient && paintRasterGradient(cr, path, f.gradient, style.alpha)) return;
+    if (gradient && paintRasterGradient(cr, path, f.gradient, style)) return;
+    if (style.clip) {
+        if (f.kind == FillStyle::Kind::Solid && !style.coverage && paintClippedSolid(cr, path, f, style)) return;
+        throughCairoClip(cr, style, [&](const PaintStyle& plain) { paintFill(cr, path, f, plain); });
+        return;
+    }
     cairo_new_path(cr);
     path.append(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -177,6 +218,10 @@ LineWidth lineWidth(cairo_t* cr, const LineStyle& l) {
 }
 
 void paintLine(cairo_t* cr, const GraphicsPath& path, const LineStyle& l, const PaintStyle& style) {
+    if (style.clip) {
+        throughCairoClip(cr, style, [&](const PaintStyle& plain) { paintLine(cr, path, l, plain); });
+        return;
+    }
     const LineWidth width = lineWidth(cr, l);
     cairo_new_path(cr);
     if (l.pixelHinting) {

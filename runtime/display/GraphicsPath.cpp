@@ -169,6 +169,13 @@ std::optional<Rectangle> GraphicsPath::asRectangle() const {
     return Rectangle{e.left, e.top, e.right - e.left, e.bottom - e.top};
 }
 
+std::optional<std::vector<Point>> GraphicsPath::asPolygon() const {
+    if (ops_.empty() || ops_[0] != Op::Move ||
+        !std::all_of(ops_.begin() + 1, ops_.end(), [](Op op) { return op == Op::Line; }))
+        return std::nullopt;
+    return points_;
+}
+
 void GraphicsPath::append(cairo_t* cr, bool closeLoops, const double* snap) const {
     auto pt = [&](size_t i) { return snap ? snapped(cr, points_[i], *snap) : points_[i]; };
     size_t i = 0;

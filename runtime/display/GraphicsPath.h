@@ -31,6 +31,8 @@ public:
     Extents extents() const;
     // The rectangle when the path is one axis-aligned rectangle, as drawRect makes it.
     std::optional<Rectangle> asRectangle() const;
+    // The corners when the path is one loop of straight segments (closed or not).
+    std::optional<std::vector<Point>> asPolygon() const;
 
     // Replays the path on `cr` (appending to its current path). `closeLoops` closes each subpath
     // that ends where it starts, so a line around a shape gets a join rather than two caps.

@@ -24,9 +24,10 @@ public:
     static Box visibleBox(cairo_t* cr, const Rectangle& deviceBounds);
 
     // `fill` writes every pixel of a box-sized premultiplied image; then `compose` draws on `cr` with
-    // that image as the source, placed at the box in device space (cr's user space stays as it is).
+    // that image as the source, placed at the box in device space (cr's user space stays as it is),
+    // or composites the image's pixels itself.
     static void draw(cairo_t* cr, const Box& box, const std::function<void(PixelBuffer&)>& fill,
-                     const std::function<void(cairo_t*)>& compose);
+                     const std::function<void(cairo_t*, const PixelBuffer&)>& compose);
 };
 
 }  // namespace rt

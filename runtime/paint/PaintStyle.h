@@ -2,6 +2,8 @@
 
 namespace rt {
 
+class ClipPolygon;
+
 // How the renderer asks a leaf to paint its own content.
 struct PaintStyle {
     // Multiplies every paint (a faded leaf draws without a group).
@@ -10,6 +12,9 @@ struct PaintStyle {
     bool smoothing = true;
     // Vector content paints its shape fully opaque (drawing a mask's coverage).
     bool coverage = false;
+    // A polygon (device space) that clips the paint on top of the context's own clip: the leaf
+    // composites through it itself, or adds it to the clip around what it draws.
+    const ClipPolygon* clip = nullptr;
 };
 
 }  // namespace rt

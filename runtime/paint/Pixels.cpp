@@ -55,4 +55,10 @@ void Pixels::applyColorTransform(cairo_surface_t* surface, const ColorTransform&
     cairo_surface_unmap_image(surface, image);
 }
 
+PixelBuffer Pixels::of(cairo_surface_t* image) {
+    cairo_surface_flush(image);
+    return {reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image)), cairo_image_surface_get_width(image),
+            cairo_image_surface_get_height(image), cairo_image_surface_get_stride(image)};
+}
+
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "runtime/filters/PixelBuffer.h"
 #include "runtime/paint/ColorTransform.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -15,6 +16,8 @@ struct Pixels {
     static uint32_t unpremultiply(uint32_t premultiplied);
     // Applies `ct` to every pixel of an ARGB32 surface on unpremultiplied values; transparent pixels stay so.
     static void applyColorTransform(cairo_surface_t* surface, const ColorTransform& ct);
+    // The pixels of an image surface (flushed), for reading.
+    static PixelBuffer of(cairo_surface_t* image);
 };
 
 }  // namespace rt

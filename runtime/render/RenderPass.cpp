@@ -102,6 +102,24 @@ void paintGroupWithAlpha(cairo_t* cr, double alpha) {
 
 }  // namespace
 
+RenderPass RenderPass::withoutPolygon() const {
+    RenderPass pass = *this;
+    pass.polygon_.reset();
+    return pass;
+}
+
+template <typename Draw>
+void RenderPass::withPolygonClipped(cairo_t* cr, const Draw& draw) const {
+    if (!polygon_) {
+        draw(*this);
+        return;
+    }
+    cairo_save(cr);
+    polygon_->clip(cr);
+    draw(withoutPolygon());
+    cairo_restore(cr);
+}
+
 void RenderPass::prepare(cairo_t* cr) const {
     switch (quality_) {
         case StageQuality::Low: cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); break;
@@ -158,6 +176,17 @@ void RenderPass::drawThroughMask(const DisplayObject& o, cairo_t* cr, double alp
                                  bool perPixel) const {
     const DisplayObject& mask = *o.mask();
     const Matrix maskToLocal = o.maskToLocal();
+    if (const GraphicsPath* path = coverage_ ? nullptr : OpaqueCover::maskPath(mask)) {
+        if (auto corners = path->asPolygon()) {
+            const Matrix toDevice = maskToLocal.concat(DeviceSpace::matrix(cr));
+            for (Point& p : *corners) p = toDevice.transformPoint(p);
+            // An upright box stays Cairo's: a clip of whole pixels costs it nothing.
+            if (const auto polygon = ClipPolygon::convex(*corners); polygon && !OpaqueCover::maskBox(mask, toDevice)) {
+                drawInPolygon(o, cr, alpha, ct, perPixel, polygon_ ? polygon_->intersection(*polygon) : *polygon);
+                return;
+            }
+        }
+    }
     cairo_save(cr);
     if (clipToMaskPath(mask, maskToLocal, cr)) {
         if (!DeviceSpace::clipExtents(cr).isEmpty())
@@ -173,17 +202,32 @@ void RenderPass::drawThroughMask(const DisplayObject& o, cairo_t* cr, double alp
         cairo_restore(cr);
         return;
     }
-    cairo_push_group(cr);
-    drawTinted(o, cr, alpha, ct, perPixel);
-    cairo_pattern_t* content = cairo_pop_group(cr);
-    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-    DeviceSpace::transform(cr, maskToLocal);
-    RenderPass(quality_, true).drawPlaced(mask, cr, 1, {});
-    cairo_pattern_t* coverage = cairo_pop_group(cr);
-    cairo_set_source(cr, content);
-    cairo_mask(cr, coverage);
-    cairo_pattern_destroy(coverage);
-    cairo_pattern_destroy(content);
+    withPolygonClipped(cr, [&](const RenderPass& pass) {
+        cairo_push_group(cr);
+        pass.drawTinted(o, cr, alpha, ct, perPixel);
+        cairo_pattern_t* content = cairo_pop_group(cr);
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        DeviceSpace::transform(cr, maskToLocal);
+        RenderPass(quality_, true).drawPlaced(mask, cr, 1, {});
+        cairo_pattern_t* coverage = cairo_pop_group(cr);
+        cairo_set_source(cr, content);
+        cairo_mask(cr, coverage);
+        cairo_pattern_destroy(coverage);
+        cairo_pattern_destroy(content);
+    });
+    cairo_restore(cr);
+}
+
+void RenderPass::drawInPolygon(const DisplayObject& o, cairo_t* cr, double alpha, const ColorTransform& ct,
+                               bool perPixel, const ClipPolygon& polygon) const {
+    RenderPass inside = *this;
+    inside.polygon_ = polygon;
+    cairo_save(cr);
+    clipToDeviceBox(cr, polygon.bounds());
+    if (!polygon.empty() && !DeviceSpace::clipExtents(cr).isEmpty())
+        inside.drawTinted(o, cr, alpha, ct, perPixel);
+    else
+        prepareCaches(o, DeviceSpace::matrix(cr));
     cairo_restore(cr);
 }
 
@@ -196,15 +240,17 @@ void RenderPass::drawTinted(const DisplayObject& o, cairo_t* cr, double alpha, c
     cairo_save(cr);
     clipToDeviceBox(cr, deviceExtent(o, cr));
     if (!DeviceSpace::clipExtents(cr).isEmpty()) {
-        cairo_push_group(cr);
-        drawSurface(o, cr, 1);
-        cairo_pattern_t* group = cairo_pop_group(cr);
-        cairo_surface_t* pixels = nullptr;
-        cairo_pattern_get_surface(group, &pixels);
-        Pixels::applyColorTransform(pixels, ct);
-        cairo_set_source(cr, group);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_pattern_destroy(group);
+        withPolygonClipped(cr, [&](const RenderPass& pass) {
+            cairo_push_group(cr);
+            pass.drawSurface(o, cr, 1);
+            cairo_pattern_t* group = cairo_pop_group(cr);
+            cairo_surface_t* pixels = nullptr;
+            cairo_pattern_get_surface(group, &pixels);
+            Pixels::applyColorTransform(pixels, ct);
+            cairo_set_source(cr, group);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_pattern_destroy(group);
+        });
     }
     cairo_restore(cr);
 }
@@ -231,9 +277,11 @@ void RenderPass::drawBody(const DisplayObject& o, cairo_t* cr, double alpha) con
     }
     cairo_save(cr);
     clipToDeviceBox(cr, deviceExtent(o, cr));
-    cairo_push_group(cr);
-    drawParts(o, c, cr, 1);
-    paintGroupWithAlpha(cr, alpha);
+    withPolygonClipped(cr, [&](const RenderPass& pass) {
+        cairo_push_group(cr);
+        pass.drawParts(o, c, cr, 1);
+        paintGroupWithAlpha(cr, alpha);
+    });
     cairo_restore(cr);
 }
 
@@ -296,16 +344,18 @@ void RenderPass::drawContent(const DisplayObject& o, cairo_t* cr, double alpha) 
     const Rectangle device = DeviceSpace::matrix(cr).transformRect(bounds);
     if (!padded(device, kEdgePad, kEdgePad, kEdgePad, kEdgePad).intersects(DeviceSpace::clipExtents(cr))) return;
     if (const auto* painter = dynamic_cast<const ContentPainter*>(&o)) {
-        painter->paintContent(cr, {alpha, quality_ != StageQuality::Low, coverage_});
+        painter->paintContent(cr, {alpha, quality_ != StageQuality::Low, coverage_, polygon_ ? &*polygon_ : nullptr});
         return;
     }
-    if (alpha >= 1) {
+    withPolygonClipped(cr, [&](const RenderPass&) {
+        if (alpha >= 1) {
+            o.renderContent(cr);
+            return;
+        }
+        cairo_push_group(cr);
         o.renderContent(cr);
-        return;
-    }
-    cairo_push_group(cr);
-    o.renderContent(cr);
-    paintGroupWithAlpha(cr, alpha);
+        paintGroupWithAlpha(cr, alpha);
+    });
 }
 
 SurfaceCache& RenderPass::cacheOf(const DisplayObject& o) {
@@ -362,9 +412,13 @@ void RenderPass::drawCached(const DisplayObject& o, cairo_t* cr, double alpha) c
         stats_->snapped = true;
     }
     if (!cache->surface || shows.isEmpty()) return;
+    const int left = int(ix + dx) + cache->x, top = int(iy + dy) + cache->y;
+    if (polygon_ && polygon_->paint(cr, ClipPolygon::Source::image(Pixels::of(cache->surface), left, top), alpha))
+        return;
     cairo_save(cr);
+    if (polygon_) polygon_->clip(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, cache->surface, ix + dx + cache->x, iy + dy + cache->y);
+    cairo_set_source_surface(cr, cache->surface, left, top);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     if (alpha >= 1)
         cairo_paint(cr);
@@ -401,7 +455,7 @@ void RenderPass::rebuildCache(const DisplayObject& o, const Matrix& placement, S
     prepare(c2);
     cairo_translate(c2, -l, -t);
     DeviceSpace::transform(c2, placement);
-    drawBody(o, c2, 1);
+    withoutPolygon().drawBody(o, c2, 1);
     cairo_destroy(c2);
     if (!o.filters().empty()) {
         cairo_surface_flush(surface);

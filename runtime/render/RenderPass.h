@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/geometry/Rectangle.h"
+#include "runtime/paint/ClipPolygon.h"
 #include "runtime/paint/ColorTransform.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
@@ -65,6 +66,14 @@ private:
     std::vector<Occlusion> occlusions(const DisplayObjectContainer& c, cairo_t* cr, Occlusion& content) const;
     // Masks `o`'s drawing by `mask` (in o's space through `maskToLocal`); false when nothing can show.
     bool clipToMaskPath(const DisplayObject& mask, const Matrix& maskToLocal, cairo_t* cr) const;
+    // Draws `o` inside a convex mask polygon that the leaves composite through themselves.
+    void drawInPolygon(const DisplayObject& o, cairo_t* cr, double alpha, const ColorTransform& ct, bool perPixel,
+                       const ClipPolygon& polygon) const;
+    // Runs `draw` with the pending polygon added to cr's clip, for drawing that cannot composite
+    // through it (groups, other leaves); `draw` gets the pass to use.
+    template <typename Draw>
+    void withPolygonClipped(cairo_t* cr, const Draw& draw) const;
+    RenderPass withoutPolygon() const;
     void drawThroughMask(const DisplayObject& o, cairo_t* cr, double alpha, const ColorTransform& ct,
                          bool perPixel) const;
 
@@ -73,6 +82,9 @@ private:
     bool snapMoves_;
     RenderStats* stats_;
     Rectangle view_;
+    // A convex mask that the drawing of this subtree is still to be clipped by (device space);
+    // Cairo's clip holds only its bounding box.
+    std::optional<ClipPolygon> polygon_;
 };
 
 }  // namespace rt

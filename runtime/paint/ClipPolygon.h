@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "runtime/filters/PixelBuffer.h"
+#include "runtime/geometry/Point.h"
+#include "runtime/geometry/Rectangle.h"
+
+typedef struct _cairo cairo_t;
+
+namespace rt {
+
+// A convex polygon in device pixels that drawing is clipped by. Where the target is an ARGB32 image
+// and the rest of the clip is whole-pixel boxes, paint() composites through it with our own span
+// filler (exact area coverage at the edges); Cairo's antialiased clip masks cost several times more.
+class ClipPolygon {
+public:
+    // What paint() composites: an image at whole device pixels, or one colour.
+    struct Source {
+        PixelBuffer pixels;       // no pixels: the colour
+        int x = 0, y = 0;         // the device pixel of pixels' top left
+        uint32_t alphaFill = 0;   // 0xFF000000 for an RGB24 image
+        uint32_t color = 0;       // premultiplied ARGB32
+
+        static Source image(const PixelBuffer& pixels, int x, int y, bool opaque = false) {
+            return {pixels, x, y, opaque ? 0xFF000000u : 0u, 0};
+        }
+        static Source solid(uint32_t premultiplied) { return {{}, 0, 0, 0, premultiplied}; }
+    };
+
+    ClipPolygon() = default;
+    // nullopt when the points (device pixels, closed implicitly) do not make one convex loop;
+    // fewer than three distinct points make an empty polygon.
+    static std::optional<ClipPolygon> convex(const std::vector<Point>& points);
+
+    bool empty() const { return points_.size() < 3; }
+    const std::vector<Point>& points() const { return points_; }
+    Rectangle bounds() const;
+    // The part of this polygon inside `other`.
+    ClipPolygon intersection(const ClipPolygon& other) const;
+
+    // Adds the polygon to cr's clip, for drawing that does not go through paint().
+    void clip(cairo_t* cr) const;
+    // Composites `source`, faded by `alpha`, over cr's target inside the polygon and cr's clip.
+    // False, with nothing drawn, when Cairo must do it: another target, operator or antialiasing,
+    // or a clip that is more than boxes.
+    bool paint(cairo_t* cr, const Source& source, double alpha) const;
+
+private:
+    explicit ClipPolygon(std::vector<Point> points) : points_(std::move(points)) {}
+    std::vector<Point> points_;
+};
+
+}  // namespace rt

@@ -1,0 +1,115 @@
+#include "runtime/paint/SpanBlend.h"
+
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace rt {
+
+namespace {
+
+inline uint32_t over(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0xFF) return s;
+    return s + SpanBlend::scale(d, 255 - a);
+}
+
+inline void blendOne(uint32_t& dst, uint32_t src, uint32_t m) {
+    if (m == 0) return;
+    const uint32_t s = m == 255 ? src : SpanBlend::scale(src, m);
+    if (s != 0) dst = over(s, dst);
+}
+
+#ifdef __SSE2__
+// x * m / 255 per 16-bit lane, with the scalar rounding.
+inline __m128i mul16(__m128i x, __m128i m) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// Two pixels widened to 16-bit lanes, their alpha in every lane of each.
+inline __m128i alphas(__m128i p) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Two pixels: s * m over d, 16-bit lanes; m holds each pixel's mask in its four lanes.
+inline __m128i blendPair(__m128i s, __m128i d, __m128i m) {
+    const __m128i sm = mul16(s, m);
+    return _mm_add_epi16(sm, mul16(d, _mm_sub_epi16(_mm_set1_epi16(255), alphas(sm))));
+}
+
+// Four pixels of source over four of the target, masks m0..m3 in the low four bytes of `masks`.
+inline __m128i blendFour(__m128i src, __m128i dst, uint32_t masks) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(masks)), zero);
+    const __m128i m = _mm_unpacklo_epi16(m16, m16);  // m0 m0 m1 m1 m2 m2 m3 m3
+    const __m128i lo = blendPair(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(m, m));
+    const __m128i hi = blendPair(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(m, m));
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline bool allOpaque(__m128i p) {
+    const __m128i a = _mm_set1_epi32(int(0xFF000000));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, a), a)) == 0xFFFF;
+}
+
+// Four masks of a run, one per pixel, packed into 32 bits.
+inline uint32_t fourMasks(const uint8_t* cover, uint32_t constant, uint32_t alpha, int i) {
+    if (!cover) return constant * 0x01010101u;
+    if (alpha == 255) {
+        uint32_t m;
+        std::memcpy(&m, cover + i, 4);
+        return m;
+    }
+    return SpanBlend::mul(cover[i], alpha) | SpanBlend::mul(cover[i + 1], alpha) << 8 |
+           SpanBlend::mul(cover[i + 2], alpha) << 16 | SpanBlend::mul(cover[i + 3], alpha) << 24;
+}
+#endif
+
+inline uint32_t maskAt(const uint8_t* cover, uint32_t constant, uint32_t alpha, int i) {
+    return cover ? SpanBlend::mul(cover[i], alpha) : constant;
+}
+
+}  // namespace
+
+void SpanBlend::image(uint32_t* dst, const uint32_t* src, int n, const uint8_t* cover, uint8_t constant,
+                      uint8_t alpha, uint32_t alphaFill) {
+    const uint32_t constantMask = mul(constant, alpha);
+    if (!cover && constantMask == 0) return;
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i fill = _mm_set1_epi32(int(alphaFill));
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t masks = fourMasks(cover, constantMask, alpha, i);
+        if (masks == 0) continue;
+        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), fill);
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        if (masks == 0xFFFFFFFFu && allOpaque(s))
+            _mm_storeu_si128(d, s);
+        else
+            _mm_storeu_si128(d, blendFour(s, _mm_loadu_si128(d), masks));
+    }
+#endif
+    for (; i < n; ++i) blendOne(dst[i], src[i] | alphaFill, maskAt(cover, constantMask, alpha, i));
+}
+
+void SpanBlend::solid(uint32_t* dst, uint32_t color, int n, const uint8_t* cover, uint8_t constant) {
+    if ((!cover && constant == 0) || color == 0) return;
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i s = _mm_set1_epi32(int(color));
+    const bool opaque = color >> 24 == 0xFF;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t masks = fourMasks(cover, constant, 255, i);
+        if (masks == 0) continue;
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        if (masks == 0xFFFFFFFFu && opaque)
+            _mm_storeu_si128(d, s);
+        else
+            _mm_storeu_si128(d, blendFour(s, _mm_loadu_si128(d), masks));
+    }
+#endif
+    for (; i < n; ++i) blendOne(dst[i], color, maskAt(cover, constant, 255, i));
+}
+
+}  // namespace rt
