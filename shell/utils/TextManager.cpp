@@ -54,8 +54,9 @@ std::vector<std::string> TextManager::fontFiles(std::string_view text, const std
         list.reset();
     }
     if (!list.document_element()) list.append_child("fonts");
+    // Unindented: indenting a deeply nested list writes a square of its depth in tabs.
     std::ostringstream markup;
-    list.save(markup);
+    list.save(markup, "", pugi::format_raw);
     for (const std::string& family : families) {
         if (markup.str().find(family) != std::string::npos) continue;
         list.document_element().append_child("font").append_attribute("file") = (family + kModuleExtension).c_str();

@@ -104,6 +104,17 @@ TEST_F(TextManagerTest, AFontEntryThatNamesNoFileIsOneLoggedLineAndTheRestLoad) 
     EXPECT_EQ(std::count(logLines.begin(), logLines.end(), line), 2);
 }
 
+TEST_F(TextManagerTest, ADeeplyNestedFontListStillGetsTheParameterFonts) {
+    constexpr int kDepth = 150000;
+    std::string list = "<fonts><font file=\"Times New Roman.mod\"/>";
+    for (int i = 0; i < kDepth; ++i) list += "<a>";
+    for (int i = 0; i < kDepth; ++i) list += "</a>";
+    list += "</fonts>";
+    const auto files = TextManager::fontFiles(list, {"Arial", "Traditional Arabic"}, "fonts.xml",
+                                              [](const std::string& line) { ADD_FAILURE() << line; });
+    EXPECT_EQ(files, (Names{"Times New Roman.mod", "Arial.mod", "Traditional Arabic.mod"}));
+}
+
 TEST_F(TextManagerTest, AFontListLoadsAtMost64Modules) {
     std::string list = "<fonts>";
     for (int i = 0; i < 70; ++i) list += "<font file=\"f" + std::to_string(i) + ".mod\"/>";
