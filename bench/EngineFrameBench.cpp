@@ -281,7 +281,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
             break;
         }
         open.root().showPage(1);
-        open.alsoWaitFor(1, 3);  // the spread [1, 2], the cover before it and the spread after
+        open.alsoWaitFor(1, 5);  // the spread [1, 2], the cover before it and the two spreads after
         if (!open.settle()) {
             state.SkipWithError("the spread did not show");
             break;

@@ -47,6 +47,7 @@ PageFlip::~PageFlip() {
     precacheTimer_.kill();
     decacheTimer_.kill();
     releaseCacheTimer_.kill();
+    prepareTimer_.kill();
 }
 
 bool PageFlip::mobile() const { return Manager::getInstance().isMobile(); }
@@ -225,6 +226,7 @@ void PageFlip::showPage(int pageNo, bool firstRun) {
     }
     precacheTimer_.kill();
     if (mobile()) restartPrecache(2 * kPrecacheIntervalMs);
+    restartPrepare(kPrepareDelayMs);
 }
 
 void PageFlip::dispatchPageEvent(const char* type, int n) {
@@ -278,6 +280,7 @@ void PageFlip::end() {
     timer_.kill();
     clickTimer_.kill();
     releaseCacheTimer_.kill();
+    prepareTimer_.kill();
     stopTurn();
     stopListeningToStage();
     for (const auto& tween : {spineTween_, coverTween_})

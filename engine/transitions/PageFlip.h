@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/transitions/CornerEase.h"
 #include "engine/transitions/CurlGeometry.h"
@@ -69,6 +70,8 @@ public:
     static constexpr double kMobileReleaseCacheMs = 700;
     static constexpr double kMobileDragThreshold = 80;
     static constexpr double kMobileDragHeight = 40;
+    // A still book makes the pages of the spreads on either side this long after its layout.
+    static constexpr double kPrepareDelayMs = 1000;
 
     PageFlip();
     ~PageFlip() override;
@@ -178,6 +181,12 @@ private:
     void showSpineShadow(int pageNo);
     void slideContainerTo(double x, double seconds);
 
+    // --- the neighbouring spreads' pages (PageFlipPrepare.cpp)
+    // Lists the pages of the spreads on either side that this layout does not hold and starts the pass.
+    void restartPrepare(double delayMs);
+    void schedulePrepare(double delayMs);
+    void prepareNeighbours();
+
     // --- mobile bitmap cache (PageFlipCache.cpp)
     void precache();
     void restartPrecache(double delayMs);
@@ -238,6 +247,9 @@ private:
     zentrik::TimeOut precacheTimer_;
     zentrik::TimeOut decacheTimer_;
     zentrik::TimeOut releaseCacheTimer_;
+    zentrik::TimeOut prepareTimer_;
+    // Pages of the neighbouring spreads still to make, one a tick.
+    std::vector<int> toPrepare_;
 
     rt::ListenerId frameListener_ = 0;
     int64_t lastTick_ = 0;

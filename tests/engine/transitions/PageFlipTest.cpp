@@ -302,6 +302,47 @@ TEST_F(PageFlipTest, AHoveredCornerPeelsTowardsThePointerAndGoesHomeWhenItLeaves
     EXPECT_TRUE(events().empty());
 }
 
+// A landing lays out pages made while the book stood still: a second after each layout, one a tick,
+// the pages of the spreads on either side that the layout does not hold, smoothed as a layout
+// smooths them. A turn under way holds the pass back.
+TEST_F(PageFlipTest, AStillBookMakesThePagesOfTheNeighbouringSpreadsOneATick) {
+    start(false, {{"<firstPage>0", "<firstPage>3"}});
+    auto made = [] {
+        std::vector<int> out;
+        for (int n = 0; n < 10; ++n)
+            if (Page::madePage(n)) out.push_back(n);
+        return out;
+    };
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6}), made());
+    const double laidOut = clock().now();
+    ASSERT_GE(framesUntil([&] { return made().size() > 6; }), 0);
+    EXPECT_NEAR(PageFlip::kPrepareDelayMs, clock().now() - laidOut, kFrameMs);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7}), made()) << "spread 5 first";
+    frames(1);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), made());
+    frames(1);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}), made()) << "then the cover of spread 1";
+    for (int n : {0, 7, 8}) EXPECT_TRUE(Page::madePage(n)->smooth) << n;
+
+    root->nextPage();
+    int turnFrames = framesUntil([&] {
+        EXPECT_EQ(9u, made().size()) << "none while the pages turn and land";
+        return arrived();
+    });
+    ASSERT_GT(turnFrames, 0);
+    EXPECT_EQ((std::vector<int>{7, 8}), ids({flip()->above().right, flip()->back().right}));
+
+    // A hovered corner keeps its handler attached: the pass waits until the corner is home.
+    frames(int(PageFlip::kPrepareDelayMs / kFrameMs) - 10);
+    moveTo(2 * W - 40, 40);
+    ASSERT_TRUE(flip()->turning());
+    frames(60);
+    EXPECT_EQ(9u, made().size());
+    moveTo(W, H / 2);
+    settle();
+    EXPECT_GE(framesUntil([&] { return Page::madePage(9) != nullptr; }), 0);
+}
+
 TEST_F(PageFlipTest, ASecondPressWithin450MsTurnsAWholePage) {
     start(false, {{"<firstPage>0", "<firstPage>3"}});
     const auto& btn = flip()->button(1);

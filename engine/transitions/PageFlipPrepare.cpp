@@ -1,0 +1,50 @@
+// The pages the next layouts need, made while the book is still: a landing then lays out pages
+// that exist, have their pictures and, where pages are drawn smoothed, their smoothed snapshots,
+// instead of making them in the frames that show the landing.
+#include <algorithm>
+
+#include "engine/Manager.h"
+#include "engine/page/Page.h"
+#include "engine/transitions/PageFlip.h"
+
+namespace engine {
+
+void PageFlip::restartPrepare(double delayMs) {
+    prepareTimer_.kill();
+    toPrepare_.clear();
+    const int here = targetPage();
+    const Spreads::Slots now = spreads_.slots(Page::oddify(here));
+    const int shown[] = {now.frontLeft, now.frontRight, now.aboveLeft, now.aboveRight, now.backLeft, now.backRight};
+    for (int spread : {Page::oddify(here + 2), Page::oddify(here - 2)}) {
+        const Spreads::Slots s = spreads_.slots(spread);
+        for (int n : {s.frontLeft, s.frontRight, s.aboveLeft, s.aboveRight, s.backLeft, s.backRight}) {
+            const bool known = std::find(std::begin(shown), std::end(shown), n) != std::end(shown) ||
+                               std::find(toPrepare_.begin(), toPrepare_.end(), n) != toPrepare_.end();
+            if (n >= 0 && n < setup_.pages && !known) toPrepare_.push_back(n);
+        }
+    }
+    schedulePrepare(delayMs);
+}
+
+void PageFlip::schedulePrepare(double delayMs) {
+    std::weak_ptr<PageFlip> weak = std::static_pointer_cast<PageFlip>(sharedDispatcher());
+    prepareTimer_ = zentrik::TimeOut(delayMs, [weak] {
+        if (auto flip = weak.lock(); flip && !flip->ended_) flip->prepareNeighbours();
+    });
+}
+
+void PageFlip::prepareNeighbours() {
+    if (toPrepare_.empty()) return;
+    // A turn under way keeps its frames; the pass waits until the book is still again.
+    if (turning()) {
+        schedulePrepare(kPrepareDelayMs);
+        return;
+    }
+    const int n = toPrepare_.front();
+    toPrepare_.erase(toPrepare_.begin());
+    // The layout gives its pages this setting; given now, a picture that arrives is smoothed at once.
+    if (auto page = Page::getPage(n)) page->setAlwaysSmooth(Manager::getInstance().param("alwaysSmooth").toBoolean());
+    if (!toPrepare_.empty()) schedulePrepare(kTickMs);
+}
+
+}  // namespace engine
