@@ -248,7 +248,9 @@ TEST_F(SdlHostTest, AQuitEventEndsTheLoop) {
     push(e);
     ASSERT_TRUE(host.run(10));
     EXPECT_TRUE(host.quitRequested());
-    EXPECT_EQ(host.frameCount(), 0u);
+    // The turn that takes the quit is the last; a frame already due may run in it first.
+    EXPECT_EQ(host.turnCount(), 1u);
+    EXPECT_LE(host.frameCount(), 1u);
 }
 
 TEST_F(SdlHostTest, ResizingTheWindowResizesTheStage) {
