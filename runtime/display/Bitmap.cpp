@@ -109,12 +109,15 @@ void Bitmap::paintResampled(cairo_t* cr, cairo_surface_t* surface, const Matrix&
     const Rectangle r = toDevice.transformRect(data_->rect());
     const auto box = DeviceRaster::visibleBox(cr, {r.x - 1, r.y - 1, r.width + 2, r.height + 2});
     const bool bilinear = smoothing_ && style.smoothing;
+    auto sample = [&](int x, int y, PixelBuffer& out) { AffineSampler::sample(surface, toDevice, x, y, out, bilinear); };
+    if (style.clip && style.clip->paint(cr, ClipPolygon::Source::computed(box, [&](int x, int y, int width, uint32_t* out) {
+            PixelBuffer row{out, width, 1, width * 4};
+            sample(x, y, row);
+        }), style.alpha))
+        return;
     DeviceRaster::draw(
-        cr, box,
-        [&](PixelBuffer& out) { AffineSampler::sample(surface, toDevice, box.x, box.y, out, bilinear); },
-        [&](cairo_t* c, const PixelBuffer& pixels) {
-            if (style.clip && style.clip->paint(c, ClipPolygon::Source::image(pixels, box.x, box.y), style.alpha))
-                return;
+        cr, box, [&](PixelBuffer& out) { sample(box.x, box.y, out); },
+        [&](cairo_t* c) {
             if (style.clip) style.clip->clip(c);
             if (style.alpha >= 1)
                 cairo_paint(c);

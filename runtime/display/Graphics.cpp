@@ -116,10 +116,15 @@ bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& 
                                      : ctm.transformRect({e.left, e.top, e.right - e.left, e.bottom - e.top});
     const auto box = DeviceRaster::visibleBox(cr, {device.x - 1, device.y - 1, device.width + 2, device.height + 2});
     if (box.area() < kRasterArea) return false;
+    const GradientRaster raster(g, style.alpha, toDevice);
+    if (polygon && polygon->paint(cr, ClipPolygon::Source::computed(box, [&](int x, int y, int width, uint32_t* out) {
+            PixelBuffer row{out, width, 1, width * 4};
+            raster.fill(x, y, row);
+        }), 1))
+        return true;
     DeviceRaster::draw(
-        cr, box, [&](PixelBuffer& out) { GradientRaster::fill(g, style.alpha, toDevice, box.x, box.y, out); },
-        [&](cairo_t* c, const PixelBuffer& pixels) {
-            if (polygon && polygon->paint(c, ClipPolygon::Source::image(pixels, box.x, box.y), 1)) return;
+        cr, box, [&](PixelBuffer& out) { raster.fill(box.x, box.y, out); },
+        [&](cairo_t* c) {
             if (style.clip) style.clip->clip(c);
             cairo_new_path(c);
             path.append(c);

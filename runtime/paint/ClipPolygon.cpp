@@ -71,16 +71,30 @@ std::optional<Target> imageTarget(cairo_t* cr) {
 
 void blendRow(const Target& target, const ClipPolygon::Source& source, uint8_t alpha, int y,
               const std::vector<PolygonCoverage::Span>& spans) {
+    if (spans.empty()) return;
     uint32_t* dst = target.pixels.row(y + target.offsetY) + target.offsetX;
-    for (const auto& span : spans) {
-        if (source.pixels.data) {
-            const uint32_t* src = source.pixels.row(y - source.y) + (span.x - source.x);
-            SpanBlend::image(dst + span.x, src, span.width, span.cover, span.constant, alpha, source.alphaFill);
-        } else {
-            SpanBlend::solid(dst + span.x, SpanBlend::scale(source.color, alpha), span.width, span.cover,
-                             span.constant);
-        }
+    if (!source.pixels.data && !source.rows) {
+        const uint32_t color = SpanBlend::scale(source.color, alpha);
+        for (const auto& span : spans) SpanBlend::solid(dst + span.x, color, span.width, span.cover, span.constant);
+        return;
     }
+    const uint32_t* src;
+    int srcX;
+    if (source.rows) {
+        // Only the pixels between the row's first and last span are computed, into memory that stays hot.
+        thread_local std::vector<uint32_t> made;
+        srcX = spans.front().x;
+        const int width = spans.back().x + spans.back().width - srcX;
+        if (made.size() < size_t(width)) made.resize(size_t(width));
+        source.rows(srcX, y, width, made.data());
+        src = made.data();
+    } else {
+        src = source.pixels.row(y - source.y);
+        srcX = source.x;
+    }
+    for (const auto& span : spans)
+        SpanBlend::image(dst + span.x, src + (span.x - srcX), span.width, span.cover, span.constant, alpha,
+                         source.alphaFill);
 }
 
 }  // namespace
@@ -175,6 +189,7 @@ bool ClipPolygon::paint(cairo_t* cr, const Source& source, double alpha) const {
     limit = intersect(limit, {-target->offsetX, -target->offsetY, target->pixels.width, target->pixels.height});
     if (source.pixels.data)
         limit = intersect(limit, {source.x, source.y, source.pixels.width, source.pixels.height});
+    if (source.rows) limit = intersect(limit, source.area);
     bool drew = false;
     for (int i = 0; i < clip->num_rectangles && !empty() && a > 0 && !limit.empty(); ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "runtime/filters/PixelBuffer.h"
+#include "runtime/paint/DeviceRaster.h"
 #include "runtime/geometry/Point.h"
 #include "runtime/geometry/Rectangle.h"
 
@@ -17,17 +19,26 @@ namespace rt {
 // filler (exact area coverage at the edges); Cairo's antialiased clip masks cost several times more.
 class ClipPolygon {
 public:
-    // What paint() composites: an image at whole device pixels, or one colour.
+    // Writes `width` premultiplied pixels of device row `y` from device column `x` to `out`.
+    using RowFill = std::function<void(int x, int y, int width, uint32_t* out)>;
+
+    // What paint() composites: an image at whole device pixels, one colour, or pixels computed
+    // row by row only where the polygon shows them (resampled bitmaps, gradients).
     struct Source {
-        PixelBuffer pixels;       // no pixels: the colour
+        PixelBuffer pixels;       // no pixels: the colour or the rows
         int x = 0, y = 0;         // the device pixel of pixels' top left
         uint32_t alphaFill = 0;   // 0xFF000000 for an RGB24 image
         uint32_t color = 0;       // premultiplied ARGB32
+        RowFill rows;
+        DeviceRaster::Box area;   // where the rows can have pixels
 
         static Source image(const PixelBuffer& pixels, int x, int y, bool opaque = false) {
-            return {pixels, x, y, opaque ? 0xFF000000u : 0u, 0};
+            return {pixels, x, y, opaque ? 0xFF000000u : 0u, 0, {}, {}};
         }
-        static Source solid(uint32_t premultiplied) { return {{}, 0, 0, 0, premultiplied}; }
+        static Source solid(uint32_t premultiplied) { return {{}, 0, 0, 0, premultiplied, {}, {}}; }
+        static Source computed(const DeviceRaster::Box& area, RowFill rows) {
+            return {{}, 0, 0, 0, 0, std::move(rows), area};
+        }
     };
 
     ClipPolygon() = default;

@@ -17,7 +17,7 @@ DeviceRaster::Box DeviceRaster::visibleBox(cairo_t* cr, const Rectangle& deviceB
 }
 
 void DeviceRaster::draw(cairo_t* cr, const Box& box, const std::function<void(PixelBuffer&)>& fill,
-                        const std::function<void(cairo_t*, const PixelBuffer&)>& compose) {
+                        const std::function<void(cairo_t*)>& compose) {
     if (box.empty()) return;
     // One buffer per thread serves every call: targets that keep the source for later (recording
     // surfaces) take a snapshot of it, which Cairo copies out when the image is destroyed below.
@@ -39,7 +39,7 @@ void DeviceRaster::draw(cairo_t* cr, const Box& box, const std::function<void(Pi
     cairo_set_source_surface(cr, image, box.x, box.y);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_matrix(cr, &user);
-    compose(cr, buf);
+    compose(cr);
     cairo_restore(cr);  // drops the source, so nothing refers to the scratch memory any more
     cairo_surface_destroy(image);
 }

@@ -24,10 +24,9 @@ public:
     static Box visibleBox(cairo_t* cr, const Rectangle& deviceBounds);
 
     // `fill` writes every pixel of a box-sized premultiplied image; then `compose` draws on `cr` with
-    // that image as the source, placed at the box in device space (cr's user space stays as it is),
-    // or composites the image's pixels itself.
+    // that image as the source, placed at the box in device space (cr's user space stays as it is).
     static void draw(cairo_t* cr, const Box& box, const std::function<void(PixelBuffer&)>& fill,
-                     const std::function<void(cairo_t*, const PixelBuffer&)>& compose);
+                     const std::function<void(cairo_t*)>& compose);
 };
 
 }  // namespace rt

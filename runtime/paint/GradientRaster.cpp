@@ -12,7 +12,7 @@ namespace rt {
 
 namespace {
 
-constexpr int kRampSize = 1024;
+constexpr int kRampSize = GradientRaster::kRampSize;
 using Ramp = std::array<uint32_t, kRampSize>;
 
 struct Stop {
@@ -102,19 +102,22 @@ void fillRadial(const Ramp& ramp, Spread spread, double f, const Matrix& inv, in
 
 }  // namespace
 
-void GradientRaster::fill(const Gradient& g, double alpha, const Matrix& toDevice, int originX, int originY,
-                          PixelBuffer& out) {
-    if (g.stopCount() == 0) {
+GradientRaster::GradientRaster(const Gradient& g, double alpha, const Matrix& toDevice)
+    : noStops_(g.stopCount() == 0), type_(g.type), spread_(g.spread), focal_(g.focal()),
+      inverse_(toDevice.inverted()) {
+    if (!noStops_) ramp_ = buildRamp(g, alpha);
+}
+
+void GradientRaster::fill(int originX, int originY, PixelBuffer& out) const {
+    if (noStops_) {
         for (int j = 0; j < out.height; ++j) std::fill_n(out.row(j), out.width, 0u);
         return;
     }
-    const Ramp ramp = buildRamp(g, alpha);
-    const Matrix inv = toDevice.inverted();
-    const Spread spread{g.spread};
-    if (g.type == GradientType::Linear)
-        fillLinear(ramp, spread, inv, originX, originY, out);
+    const Spread spread{spread_};
+    if (type_ == GradientType::Linear)
+        fillLinear(ramp_, spread, inverse_, originX, originY, out);
     else
-        fillRadial(ramp, spread, g.focal(), inv, originX, originY, out);
+        fillRadial(ramp_, spread, focal_, inverse_, originX, originY, out);
 }
 
 }  // namespace rt

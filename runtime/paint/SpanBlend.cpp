@@ -38,6 +38,19 @@ inline __m128i blendPair(__m128i s, __m128i d, __m128i m) {
     return _mm_add_epi16(sm, mul16(d, _mm_sub_epi16(_mm_set1_epi16(255), alphas(sm))));
 }
 
+// Two pixels: s over d, 16-bit lanes.
+inline __m128i overPair(__m128i s, __m128i d) {
+    return _mm_add_epi16(s, mul16(d, _mm_sub_epi16(_mm_set1_epi16(255), alphas(s))));
+}
+
+// Four pixels of source over four of the target.
+inline __m128i overFour(__m128i src, __m128i dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = overPair(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+    const __m128i hi = overPair(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+    return _mm_packus_epi16(lo, hi);
+}
+
 // Four pixels of source over four of the target, masks m0..m3 in the low four bytes of `masks`.
 inline __m128i blendFour(__m128i src, __m128i dst, uint32_t masks) {
     const __m128i zero = _mm_setzero_si128();
@@ -79,15 +92,32 @@ void SpanBlend::image(uint32_t* dst, const uint32_t* src, int n, const uint8_t* 
     int i = 0;
 #ifdef __SSE2__
     const __m128i fill = _mm_set1_epi32(int(alphaFill));
+    auto load = [&](int at) { return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at)), fill); };
+    auto store = [&](int at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v); };
+    auto blend = [&](int at, __m128i s, uint32_t masks) {
+        store(at, blendFour(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + at)), masks));
+    };
+    if (!cover && constantMask == 255) {
+        // Inside the polygon at full alpha: opaque source pixels are copied, eight at a time.
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = load(i), b = load(i + 4);
+            if (allOpaque(_mm_and_si128(a, b))) {
+                store(i, a);
+                store(i + 4, b);
+                continue;
+            }
+            store(i, overFour(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i))));
+            store(i + 4, overFour(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i + 4))));
+        }
+    }
     for (; i + 4 <= n; i += 4) {
         const uint32_t masks = fourMasks(cover, constantMask, alpha, i);
         if (masks == 0) continue;
-        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), fill);
-        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i s = load(i);
         if (masks == 0xFFFFFFFFu && allOpaque(s))
-            _mm_storeu_si128(d, s);
+            store(i, s);
         else
-            _mm_storeu_si128(d, blendFour(s, _mm_loadu_si128(d), masks));
+            blend(i, s, masks);
     }
 #endif
     for (; i < n; ++i) blendOne(dst[i], src[i] | alphaFill, maskAt(cover, constantMask, alpha, i));
