@@ -86,7 +86,7 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
     }
     const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
     if (style.clip && style.clip->paint(cr, ClipPolygon::Source::image(Pixels::of(surface), int(m.x0), int(m.y0), opaque),
-                                        style.alpha))
+                                        style.alpha, style.hidden))
         return;
     cairo_save(cr);
     if (style.clip) style.clip->clip(cr);
@@ -113,7 +113,7 @@ void Bitmap::paintResampled(cairo_t* cr, cairo_surface_t* surface, const Matrix&
     if (style.clip && style.clip->paint(cr, ClipPolygon::Source::computed(box, [&](int x, int y, int width, uint32_t* out) {
             PixelBuffer row{out, width, 1, width * 4};
             sample(x, y, row);
-        }), style.alpha))
+        }), style.alpha, style.hidden))
         return;
     DeviceRaster::draw(
         cr, box, [&](PixelBuffer& out) { sample(box.x, box.y, out); },

@@ -120,7 +120,7 @@ bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& 
     if (polygon && polygon->paint(cr, ClipPolygon::Source::computed(box, [&](int x, int y, int width, uint32_t* out) {
             PixelBuffer row{out, width, 1, width * 4};
             raster.fill(x, y, row);
-        }), 1))
+        }), 1, style.hidden))
         return true;
     DeviceRaster::draw(
         cr, box, [&](PixelBuffer& out) { raster.fill(box.x, box.y, out); },
@@ -139,7 +139,7 @@ bool paintClippedSolid(cairo_t* cr, const GraphicsPath& path, const FillStyle& f
     const auto polygon = devicePolygon(cr, path, style);
     const double alpha = clamp01(f.alpha) * style.alpha;
     const uint32_t color = Argb::premultiply(f.rgb & 0xFFFFFF, uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
-    return polygon && polygon->paint(cr, ClipPolygon::Source::solid(color), 1);
+    return polygon && polygon->paint(cr, ClipPolygon::Source::solid(color), 1, style.hidden);
 }
 
 // Paints with the paint's clip polygon added to cr's clip, for what the span filler does not do.

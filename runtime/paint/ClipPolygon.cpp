@@ -78,23 +78,57 @@ void blendRow(const Target& target, const ClipPolygon::Source& source, uint8_t a
         for (const auto& span : spans) SpanBlend::solid(dst + span.x, color, span.width, span.cover, span.constant);
         return;
     }
-    const uint32_t* src;
-    int srcX;
     if (source.rows) {
-        // Only the pixels between the row's first and last span are computed, into memory that stays hot.
+        // Pixels are computed only for each run of touching spans, into memory that stays hot.
         thread_local std::vector<uint32_t> made;
-        srcX = spans.front().x;
-        const int width = spans.back().x + spans.back().width - srcX;
-        if (made.size() < size_t(width)) made.resize(size_t(width));
-        source.rows(srcX, y, width, made.data());
-        src = made.data();
-    } else {
-        src = source.pixels.row(y - source.y);
-        srcX = source.x;
+        for (size_t first = 0, last; first < spans.size(); first = last) {
+            for (last = first + 1; last < spans.size() && spans[last].x == spans[last - 1].x + spans[last - 1].width;)
+                ++last;
+            const int x = spans[first].x, width = spans[last - 1].x + spans[last - 1].width - x;
+            if (made.size() < size_t(width)) made.resize(size_t(width));
+            source.rows(x, y, width, made.data());
+            for (size_t i = first; i < last; ++i)
+                SpanBlend::image(dst + spans[i].x, made.data() + (spans[i].x - x), spans[i].width, spans[i].cover,
+                                 spans[i].constant, alpha, source.alphaFill);
+        }
+        return;
     }
+    const uint32_t* src = source.pixels.row(y - source.y);
     for (const auto& span : spans)
-        SpanBlend::image(dst + span.x, src + (span.x - srcX), span.width, span.cover, span.constant, alpha,
+        SpanBlend::image(dst + span.x, src + (span.x - source.x), span.width, span.cover, span.constant, alpha,
                          source.alphaFill);
+}
+
+// Removes the pixels [from, to) from the spans.
+void cut(std::vector<PolygonCoverage::Span>& spans, int from, int to) {
+    thread_local std::vector<PolygonCoverage::Span> kept;
+    kept.clear();
+    for (const auto& span : spans) {
+        const int end = span.x + span.width;
+        if (end <= from || span.x >= to) {
+            kept.push_back(span);
+            continue;
+        }
+        if (span.x < from) kept.push_back({span.x, from - span.x, span.cover, span.constant});
+        if (end > to)
+            kept.push_back({to, end - to, span.cover ? span.cover + (to - span.x) : nullptr, span.constant});
+    }
+    spans.swap(kept);
+}
+
+// A horizontal line's crossing of a convex polygon, or false when it misses.
+bool chord(const std::vector<Point>& p, double y, double& left, double& right) {
+    bool any = false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point a = p[i], b = p[(i + 1) % p.size()];
+        if ((y < a.y && y < b.y) || (y > a.y && y > b.y)) continue;
+        const double x = a.y == b.y ? std::min(a.x, b.x) : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+        const double x2 = a.y == b.y ? std::max(a.x, b.x) : x;
+        left = any ? std::min(left, x) : x;
+        right = any ? std::max(right, x2) : x2;
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace
@@ -153,6 +187,47 @@ ClipPolygon ClipPolygon::intersection(const ClipPolygon& other) const {
     return ClipPolygon{corners(out)};
 }
 
+// Each side's line moved inwards, and the corners where consecutive lines meet.
+ClipPolygon ClipPolygon::inset(double distance) const {
+    if (empty()) return {};
+    const double orientation = signedArea(points_) > 0 ? 1 : -1;
+    const size_t n = points_.size();
+    struct Line {
+        Point p, d;
+    };
+    std::vector<Line> lines;
+    for (size_t i = 0; i < n; ++i) {
+        const Point a = points_[i], b = points_[(i + 1) % n];
+        const double length = Point::distance(a, b);
+        const Point normal{-(b.y - a.y) / length * orientation, (b.x - a.x) / length * orientation};
+        lines.push_back({{a.x + normal.x * distance, a.y + normal.y * distance}, b - a});
+    }
+    std::vector<Point> corners;
+    for (size_t i = 0; i < n; ++i) {
+        const Line& l = lines[(i + n - 1) % n];
+        const Line& m = lines[i];
+        const double det = l.d.x * m.d.y - l.d.y * m.d.x;
+        const double t = ((m.p.x - l.p.x) * m.d.y - (m.p.y - l.p.y) * m.d.x) / det;
+        corners.push_back({l.p.x + l.d.x * t, l.p.y + l.d.y * t});
+    }
+    // Sides shorter than twice the distance turn the loop inside out: then nothing is left.
+    const auto shrunk = convex(corners);
+    if (!shrunk || shrunk->empty() || (signedArea(shrunk->points_) > 0) != (orientation > 0)) return {};
+    return *shrunk;
+}
+
+// A convex outline's leftmost edge bulges outwards, so over a row it is furthest in at the row's
+// top or bottom line; so is the rightmost.
+bool ClipPolygon::inside(int y, int& from, int& to) const {
+    double l0, r0, l1, r1;
+    if (empty() || !chord(points_, y, l0, r0) || !chord(points_, y + 1, l1, r1)) return false;
+    const double l = std::ceil(std::max(l0, l1)), r = std::floor(std::min(r0, r1));
+    if (!(r > l) || std::abs(l) > 1e9 || std::abs(r) > 1e9) return false;
+    from = int(l);
+    to = int(r);
+    return true;
+}
+
 void ClipPolygon::clip(cairo_t* cr) const {
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
@@ -168,7 +243,8 @@ void ClipPolygon::clip(cairo_t* cr) const {
     cairo_set_matrix(cr, &saved);
 }
 
-bool ClipPolygon::paint(cairo_t* cr, const Source& source, double alpha) const {
+bool ClipPolygon::paint(cairo_t* cr, const Source& source, double alpha,
+                        const std::vector<ClipPolygon>* hidden) const {
     if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE)
         return false;
     const auto target = imageTarget(cr);
@@ -196,7 +272,19 @@ bool ClipPolygon::paint(cairo_t* cr, const Source& source, double alpha) const {
         const DeviceRaster::Box box = intersect(limit, {int(r.x), int(r.y), int(r.width), int(r.height)});
         if (box.empty()) continue;
         PolygonCoverage coverage(points_, box);
-        for (int y = box.y; y < box.y + box.height; ++y) blendRow(*target, source, a, y, coverage.row(y));
+        std::vector<PolygonCoverage::Span> shown;
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            const auto& spans = coverage.row(y);
+            if (!hidden || hidden->empty()) {
+                blendRow(*target, source, a, y, spans);
+                continue;
+            }
+            shown = spans;
+            int from, to;
+            for (const ClipPolygon& h : *hidden)
+                if (h.inside(y, from, to)) cut(shown, from, to);
+            blendRow(*target, source, a, y, shown);
+        }
         drew = true;
     }
     cairo_rectangle_list_destroy(clip);

@@ -51,13 +51,19 @@ public:
     Rectangle bounds() const;
     // The part of this polygon inside `other`.
     ClipPolygon intersection(const ClipPolygon& other) const;
+    // The polygon with every side moved inwards by `distance` pixels (empty when nothing is left).
+    ClipPolygon inset(double distance) const;
+    // The pixels [from, to) of device row `y` that lie wholly inside; false when there are none.
+    bool inside(int y, int& from, int& to) const;
 
     // Adds the polygon to cr's clip, for drawing that does not go through paint().
     void clip(cairo_t* cr) const;
-    // Composites `source`, faded by `alpha`, over cr's target inside the polygon and cr's clip.
+    // Composites `source`, faded by `alpha`, over cr's target inside the polygon and cr's clip,
+    // leaving out the pixels wholly inside any of `hidden` (what opaque content drawn later covers).
     // False, with nothing drawn, when Cairo must do it: another target, operator or antialiasing,
     // or a clip that is more than boxes.
-    bool paint(cairo_t* cr, const Source& source, double alpha) const;
+    bool paint(cairo_t* cr, const Source& source, double alpha,
+               const std::vector<ClipPolygon>* hidden = nullptr) const;
 
 private:
     explicit ClipPolygon(std::vector<Point> points) : points_(std::move(points)) {}

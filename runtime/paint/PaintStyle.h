@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace rt {
 
 class ClipPolygon;
@@ -15,6 +17,8 @@ struct PaintStyle {
     // A polygon (device space) that clips the paint on top of the context's own clip: the leaf
     // composites through it itself, or adds it to the clip around what it draws.
     const ClipPolygon* clip = nullptr;
+    // Device polygons that opaque content drawn later covers: the span filler leaves them out.
+    const std::vector<ClipPolygon>* hidden = nullptr;
 };
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include "runtime/display/ContentPainter.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Graphics.h"
+#include "runtime/display/GraphicsPath.h"
 #include "runtime/filters/BitmapFilter.h"
 
 namespace rt {
@@ -41,6 +42,46 @@ std::optional<Rectangle> bitmapCover(const Bitmap& bitmap, const Matrix& toDevic
     return inner;
 }
 
+// Pixels that a bitmap's smoothed or cached drawing may leave translucent along its edge.
+constexpr double kFadingEdge = 2;
+// Containers searched below an object for an opaque polygon; deeper ones are not worth the walk.
+constexpr int kPolygonDepth = 3;
+
+std::optional<ClipPolygon> bitmapPolygon(const Bitmap& bitmap, const Matrix& toDevice) {
+    const auto& data = bitmap.bitmapData();
+    if (!data || data->disposed() || data->transparent() || !toDevice.isInvertible()) return std::nullopt;
+    const Rectangle r = data->rect();
+    const auto quad = ClipPolygon::convex({toDevice.transformPoint({r.left(), r.top()}),
+                                           toDevice.transformPoint({r.right(), r.top()}),
+                                           toDevice.transformPoint({r.right(), r.bottom()}),
+                                           toDevice.transformPoint({r.left(), r.bottom()})});
+    if (!quad) return std::nullopt;
+    return quad->inset(kFadingEdge);
+}
+
+double areaOf(const ClipPolygon& p) { return p.bounds().width * p.bounds().height; }
+
+std::optional<ClipPolygon> opaquePolygon(const DisplayObject& o, const Matrix& toDevice, int depth) {
+    if (!keepsOpaque(o)) return std::nullopt;
+    std::optional<ClipPolygon> area;
+    if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
+        area = bitmapPolygon(*bitmap, toDevice);
+    } else if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o); c && depth > 0) {
+        for (const auto& child : c->children()) {
+            auto p = opaquePolygon(*child, child->matrix().concat(toDevice), depth - 1);
+            if (p && (!area || areaOf(*p) > areaOf(*area))) area = std::move(p);
+        }
+    }
+    if (!area || area->empty()) return std::nullopt;
+    if (o.mask()) {
+        const auto cut = OpaqueCover::maskPolygon(*o.mask(), o.maskToLocal().concat(toDevice));
+        if (!cut) return std::nullopt;
+        area = area->intersection(*cut);
+    }
+    if (area->empty()) return std::nullopt;
+    return area;
+}
+
 void keepLargest(std::vector<Rectangle>& out) {
     if (out.size() <= OpaqueCover::kMaxRects) return;
     std::sort(out.begin(), out.end(),
@@ -57,6 +98,18 @@ const GraphicsPath* OpaqueCover::maskPath(const DisplayObject& mask) {
     if (!path || mask.mask()) return nullptr;
     if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&mask); c && c->numChildren() > 0) return nullptr;
     return path;
+}
+
+std::optional<ClipPolygon> OpaqueCover::maskPolygon(const DisplayObject& mask, const Matrix& maskToDevice) {
+    const GraphicsPath* path = maskPath(mask);
+    auto corners = path ? path->asPolygon() : std::nullopt;
+    if (!corners) return std::nullopt;
+    for (Point& p : *corners) p = maskToDevice.transformPoint(p);
+    return ClipPolygon::convex(*corners);
+}
+
+std::optional<ClipPolygon> OpaqueCover::polygon(const DisplayObject& o, const Matrix& toDevice) {
+    return opaquePolygon(o, toDevice, kPolygonDepth);
 }
 
 std::optional<Rectangle> OpaqueCover::maskBox(const DisplayObject& mask, const Matrix& maskToDevice) {

@@ -5,6 +5,7 @@
 
 #include "runtime/geometry/Matrix.h"
 #include "runtime/geometry/Rectangle.h"
+#include "runtime/paint/ClipPolygon.h"
 
 namespace rt {
 
@@ -29,8 +30,14 @@ public:
     static std::optional<Rectangle> maskBox(const DisplayObject& mask, const Matrix& maskToDevice);
     // The single-fill path of a mask made of vector content only; nullptr when it has more.
     static const GraphicsPath* maskPath(const DisplayObject& mask);
+    // The convex device polygon of a single-fill mask made of straight lines only.
+    static std::optional<ClipPolygon> maskPolygon(const DisplayObject& mask, const Matrix& maskToDevice);
+    // A convex device area where `o` paints every pixel opaque: an opaque bitmap at any scale or
+    // rotation (less the pixels its edges may fade over), in containers, cut by convex masks.
+    static std::optional<ClipPolygon> polygon(const DisplayObject& o, const Matrix& toDevice);
 
     static constexpr size_t kMaxRects = 8;
+    static constexpr size_t kMaxPolygons = 4;
 };
 
 }  // namespace rt

@@ -105,13 +105,14 @@ void paintGroupWithAlpha(cairo_t* cr, double alpha) {
 RenderPass RenderPass::withoutPolygon() const {
     RenderPass pass = *this;
     pass.polygon_.reset();
+    pass.hidden_.clear();
     return pass;
 }
 
 template <typename Draw>
 void RenderPass::withPolygonClipped(cairo_t* cr, const Draw& draw) const {
     if (!polygon_) {
-        draw(*this);
+        draw(hidden_.empty() ? *this : withoutPolygon());
         return;
     }
     cairo_save(cr);
@@ -176,15 +177,12 @@ void RenderPass::drawThroughMask(const DisplayObject& o, cairo_t* cr, double alp
                                  bool perPixel) const {
     const DisplayObject& mask = *o.mask();
     const Matrix maskToLocal = o.maskToLocal();
-    if (const GraphicsPath* path = coverage_ ? nullptr : OpaqueCover::maskPath(mask)) {
-        if (auto corners = path->asPolygon()) {
-            const Matrix toDevice = maskToLocal.concat(DeviceSpace::matrix(cr));
-            for (Point& p : *corners) p = toDevice.transformPoint(p);
-            // An upright box stays Cairo's: a clip of whole pixels costs it nothing.
-            if (const auto polygon = ClipPolygon::convex(*corners); polygon && !OpaqueCover::maskBox(mask, toDevice)) {
-                drawInPolygon(o, cr, alpha, ct, perPixel, polygon_ ? polygon_->intersection(*polygon) : *polygon);
-                return;
-            }
+    if (!coverage_) {
+        const Matrix toDevice = maskToLocal.concat(DeviceSpace::matrix(cr));
+        // An upright box stays Cairo's: a clip of whole pixels costs it nothing.
+        if (const auto polygon = OpaqueCover::maskPolygon(mask, toDevice); polygon && !OpaqueCover::maskBox(mask, toDevice)) {
+            drawInPolygon(o, cr, alpha, ct, perPixel, polygon_ ? polygon_->intersection(*polygon) : *polygon);
+            return;
         }
     }
     cairo_save(cr);
@@ -292,20 +290,23 @@ void RenderPass::drawParts(const DisplayObject& o, const DisplayObjectContainer*
     }
     Occlusion content;
     const std::vector<Occlusion> children = occlusions(*c, cr, content);
-    auto drawLeavingOut = [cr](const Occlusion& occlusion, const auto& draw) {
+    auto drawLeavingOut = [&](const Occlusion& occlusion, const auto& draw) {
         if (occlusion.hidden) return;
+        RenderPass under = *this;
+        under.hidden_.insert(under.hidden_.end(), occlusion.hiddenBy.begin(), occlusion.hiddenBy.end());
+        const RenderPass& pass = occlusion.hiddenBy.empty() ? *this : under;
         if (!occlusion.under) {
-            draw();
+            draw(pass);
             return;
         }
         cairo_save(cr);
         clipOutside(cr, *occlusion.under);
-        draw();
+        draw(pass);
         cairo_restore(cr);
     };
-    drawLeavingOut(content, [&] { drawContent(o, cr, alpha); });
+    drawLeavingOut(content, [&](const RenderPass& pass) { pass.drawContent(o, cr, alpha); });
     for (size_t i = 0; i < children.size(); ++i)
-        drawLeavingOut(children[i], [&] { drawChild(*c->children()[i], cr, alpha); });
+        drawLeavingOut(children[i], [&](const RenderPass& pass) { pass.drawChild(*c->children()[i], cr, alpha); });
 }
 
 std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectContainer& c, cairo_t* cr,
@@ -316,10 +317,14 @@ std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectCon
     const Matrix ctm = DeviceSpace::matrix(cr);
     const Rectangle clip = DeviceSpace::clipExtents(cr);
     std::vector<Rectangle> covers;
+    std::vector<ClipPolygon> polygons;
     auto occlusionOf = [&](const Rectangle& extent) {
         Occlusion occlusion;
         const Rectangle shows = extent.intersection(clip);
-        if (covers.empty() || shows.isEmpty()) return occlusion;
+        if (shows.isEmpty()) return occlusion;
+        for (const ClipPolygon& p : polygons)
+            if (p.bounds().intersects(shows)) occlusion.hiddenBy.push_back(p);
+        if (covers.empty()) return occlusion;
         occlusion.hidden = OpaqueCover::hides(covers, shows);
         if (!occlusion.hidden) occlusion.under = OpaqueCover::mostOf(covers, shows);
         return occlusion;
@@ -331,7 +336,10 @@ std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectCon
         const Outsets out = filterOutsets(child);
         result[i] = occlusionOf(padded(child.boundsIn(toDevice), kEdgePad + out.left, kEdgePad + out.top,
                                        kEdgePad + out.right, kEdgePad + out.bottom));
-        if (!result[i].hidden) OpaqueCover::collect(child, toDevice, covers);
+        if (result[i].hidden) continue;
+        OpaqueCover::collect(child, toDevice, covers);
+        if (polygons.size() < OpaqueCover::kMaxPolygons)
+            if (auto p = OpaqueCover::polygon(child, toDevice)) polygons.push_back(std::move(*p));
     }
     const Rectangle own = c.contentBounds();
     if (!own.isEmpty()) content = occlusionOf(padded(ctm.transformRect(own), kEdgePad, kEdgePad, kEdgePad, kEdgePad));
@@ -344,7 +352,8 @@ void RenderPass::drawContent(const DisplayObject& o, cairo_t* cr, double alpha) 
     const Rectangle device = DeviceSpace::matrix(cr).transformRect(bounds);
     if (!padded(device, kEdgePad, kEdgePad, kEdgePad, kEdgePad).intersects(DeviceSpace::clipExtents(cr))) return;
     if (const auto* painter = dynamic_cast<const ContentPainter*>(&o)) {
-        painter->paintContent(cr, {alpha, quality_ != StageQuality::Low, coverage_, polygon_ ? &*polygon_ : nullptr});
+        painter->paintContent(cr, {alpha, quality_ != StageQuality::Low, coverage_, polygon_ ? &*polygon_ : nullptr,
+                                   hidden_.empty() ? nullptr : &hidden_});
         return;
     }
     withPolygonClipped(cr, [&](const RenderPass&) {
@@ -413,7 +422,8 @@ void RenderPass::drawCached(const DisplayObject& o, cairo_t* cr, double alpha) c
     }
     if (!cache->surface || shows.isEmpty()) return;
     const int left = int(ix + dx) + cache->x, top = int(iy + dy) + cache->y;
-    if (polygon_ && polygon_->paint(cr, ClipPolygon::Source::image(Pixels::of(cache->surface), left, top), alpha))
+    if (polygon_ &&
+        polygon_->paint(cr, ClipPolygon::Source::image(Pixels::of(cache->surface), left, top), alpha, &hidden_))
         return;
     cairo_save(cr);
     if (polygon_) polygon_->clip(cr);

@@ -57,10 +57,12 @@ private:
     void rebuildCache(const DisplayObject& o, const Matrix& placement, SurfaceCache& cache,
                       const Rectangle& clip) const;
     // How much of a part shows past the opaque parts drawn after it: all of it, none, or all but
-    // one opaque rectangle (device space), which its drawing then leaves out.
+    // one opaque rectangle (device space), which its drawing then leaves out; and the opaque
+    // convex polygons over it, which the span filler leaves out.
     struct Occlusion {
         bool hidden = false;
         std::optional<Rectangle> under;
+        std::vector<ClipPolygon> hiddenBy;  // opaque convex areas over it (device space)
     };
     // The occlusion of each child of `c`, and of its own content.
     std::vector<Occlusion> occlusions(const DisplayObjectContainer& c, cairo_t* cr, Occlusion& content) const;
@@ -85,6 +87,8 @@ private:
     // A convex mask that the drawing of this subtree is still to be clipped by (device space);
     // Cairo's clip holds only its bounding box.
     std::optional<ClipPolygon> polygon_;
+    // Device polygons that opaque content drawn later covers, which the span filler leaves out.
+    std::vector<ClipPolygon> hidden_;
 };
 
 }  // namespace rt

@@ -189,6 +189,22 @@ TEST(ClipPolygonTest, IntersectionKeepsTheCommonPart) {
     EXPECT_TRUE(a->intersection(*ClipPolygon::convex({{40, 40}, {50, 40}, {45, 50}})).empty());
 }
 
+TEST(ClipPolygonTest, InsetAndInsidePixels) {
+    const auto box = ClipPolygon::convex({{10, 10}, {30, 10}, {30, 20}, {10, 20}});
+    EXPECT_EQ(box->inset(2).bounds(), Rectangle(12, 12, 16, 6));
+    EXPECT_TRUE(box->inset(5).empty());  // thinner than twice the inset
+    int from = 0, to = 0;
+    EXPECT_TRUE(box->inside(10, from, to));
+    EXPECT_EQ(from, 10);
+    EXPECT_EQ(to, 30);
+    EXPECT_FALSE(box->inside(20, from, to));  // the row below the box
+    // A slanted side: only the pixels right of it on both the row's lines are wholly inside.
+    const auto slanted = ClipPolygon::convex({{10, 0}, {40, 0}, {40, 40}, {0, 40}});
+    ASSERT_TRUE(slanted->inside(20, from, to));
+    EXPECT_EQ(from, 5);  // the side is at x 5 at the row's top, 4.75 at its bottom
+    EXPECT_EQ(to, 40);
+}
+
 TEST(ClipPolygonTest, LeavesToCairoWhatItCannotComposite) {
     const auto polygon = ClipPolygon::convex({{2, 2}, {30, 4}, {20, 30}});
     const Image target(1);

@@ -127,6 +127,27 @@ const std::vector<Scene>& scenes() {
              stage.addChild(s);
          },
          false},
+        {"an opaque turned picture over masked content, which is left out under it",
+         [](Stage& stage) {
+             auto under = picture(true);
+             under->setScaleX(1.5);
+             under->setScaleY(1.5);
+             under->setMask(polygon({{6, 8}, {92, 12}, {92, 92}, {10, 92}}));
+             stage.addChild(under);
+             auto dark = std::make_shared<Shape>();
+             dark->graphics().beginFill(0);
+             dark->graphics().drawRect(0, 0, kSize, kSize);
+             dark->setAlpha(0.3);
+             dark->setMask(polygon({{6, 8}, {92, 12}, {92, 92}, {10, 92}}));
+             stage.addChild(dark);
+             auto flap = std::make_shared<Sprite>();
+             auto front = picture();
+             front->setRotation(15);
+             front->setX(30);
+             flap->addChild(front);
+             flap->setMask(polygon({{28, 4}, {90, 20}, {80, 90}, {20, 70}}));
+             stage.addChild(flap);
+         }},
         {"a faded container of overlapping parts",
          [](Stage& stage) {
              auto holder = std::make_shared<Sprite>();
