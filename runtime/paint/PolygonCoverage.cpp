@@ -39,7 +39,7 @@ void PolygonCoverage::addEdge(Point a, Point b) {
         if (p.y == q.y) continue;
         const double dir = q.y > p.y ? 1 : -1;
         if (dir < 0) std::swap(p, q);
-        edges_.push_back({p.x, p.y, q.x, q.y, dir});
+        edges_.push_back({p.x, p.y, q.x, q.y, dir, (q.x - p.x) / (q.y - p.y)});
     }
 }
 
@@ -47,6 +47,15 @@ void PolygonCoverage::addEdge(Point a, Point b) {
 // each cell gets the part of its own pixel right of the piece, the next cell the rest.
 void PolygonCoverage::accumulate(double xa, double xb, double height, double dir) {
     if (xa > xb) std::swap(xa, xb);
+    const int firstCell = int(xa);  // xa >= 0
+    if (xb < firstCell + 1) {
+        // Within one pixel, as steep edges mostly are.
+        const double mid = (xa + xb) / 2 - firstCell;
+        area_[size_t(firstCell)] += dir * height * (1 - mid);
+        area_[size_t(firstCell) + 1] += dir * height * mid;
+        touched_.emplace_back(firstCell, firstCell + 1);
+        return;
+    }
     const double perX = xb - xa > 1e-9 ? height / (xb - xa) : 0;
     double x = xa;
     do {
@@ -68,10 +77,11 @@ const std::vector<PolygonCoverage::Span>& PolygonCoverage::row(int y) {
     for (const Edge& e : edges_) {
         if (e.y1 <= top || e.y0 >= bottom) continue;
         const double t0 = std::max(e.y0, top), t1 = std::min(e.y1, bottom);
-        const double slope = (e.x1 - e.x0) / (e.y1 - e.y0);
-        accumulate(e.x0 + (t0 - e.y0) * slope, e.x0 + (t1 - e.y0) * slope, t1 - t0, e.dir);
+        accumulate(e.x0 + (t0 - e.y0) * e.slope, e.x0 + (t1 - e.y0) * e.slope, t1 - t0, e.dir);
     }
-    std::sort(touched_.begin(), touched_.end());
+    // A handful of entries: an insertion sort.
+    for (size_t i = 1; i < touched_.size(); ++i)
+        for (size_t j = i; j > 0 && touched_[j] < touched_[j - 1]; --j) std::swap(touched_[j], touched_[j - 1]);
     double sum = 0;
     int cursor = 0;
     const int width = box_.width;

@@ -33,6 +33,7 @@ private:
     struct Edge {
         double x0, y0, x1, y1;
         double dir;
+        double slope;  // x per y
     };
     void addEdge(Point a, Point b);
     void accumulate(double xa, double xb, double height, double dir);
