@@ -14,8 +14,10 @@ public:
     static std::string trimmed(std::string_view s);
     // The trimmed text of the first element at `path` below `node`; empty when there is none.
     static std::string at(const pugi::xml_node& node, const char* path);
+    // Deeper nesting than any book source needs; pugixml frees and writes out nodes recursively.
+    static constexpr int kMaxDepth = 256;
     // Parses `xml` into `doc`; throws std::runtime_error, naming `label` and where, when it is not
-    // well-formed or has no root element.
+    // well-formed, has no root element or nests elements deeper than kMaxDepth.
     static void parse(pugi::xml_document& doc, std::string_view xml, const std::string& label);
     // `&`, `<`, `>`, `"` and `'` as entities.
     static std::string escaped(std::string_view s);

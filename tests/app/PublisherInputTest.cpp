@@ -13,6 +13,7 @@
 #include "app/publish/ConfigCheck.h"
 #include "app/publish/TemplatePictures.h"
 #include "app/publish/TextEncoding.h"
+#include "app/publish/XmlText.h"
 #include "tests/app/PublishTestSupport.h"
 
 namespace publish {
@@ -70,6 +71,27 @@ TEST(PublisherInput, AnyConfigBytesAreTakenAsUtf8XmlOrRefusedWithAMessage) {
         }
     }
     EXPECT_GT(taken, 0) << "some mutations leave a sound config";
+}
+
+TEST(PublisherInput, ElementsNestedTooDeepAreRefusedBeforeAnythingWalksThem) {
+    // A million levels would overflow the stack when pugixml frees them and need terabytes indented.
+    struct Case {
+        int levels;
+        bool taken;
+    };
+    for (const Case& c : {Case{XmlText::kMaxDepth - 1, true}, Case{XmlText::kMaxDepth + 1, false}, Case{1000000, false}}) {
+        std::string nest;
+        for (int i = 0; i < c.levels; ++i) nest += "<a>";
+        for (int i = 0; i < c.levels; ++i) nest += "</a>";
+        pugi::xml_document doc;
+        try {
+            ConfigCheck::parse(doc, "<config>" + nest + "</config>", "config.xml");
+            EXPECT_TRUE(c.taken) << c.levels;
+        } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(c.taken) << c.levels;
+            EXPECT_STREQ(e.what(), "config.xml: elements nested deeper than 256 levels");
+        }
+    }
 }
 
 TEST(PublisherInput, AnyTextBytesBecomeXmlSafeUtf8OrAreRefused) {
