@@ -129,6 +129,19 @@ void SpanBlend::solid(uint32_t* dst, uint32_t color, int n, const uint8_t* cover
 #ifdef __SSE2__
     const __m128i s = _mm_set1_epi32(int(color));
     const bool opaque = color >> 24 == 0xFF;
+    if (!cover && constant == 255 && !opaque) {
+        // A translucent colour over a whole run: the colour and its inverse alpha widen once.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s16 = _mm_unpacklo_epi8(s, zero);
+        const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), alphas(s16));
+        for (; i + 4 <= n; i += 4) {
+            __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+            const __m128i v = _mm_loadu_si128(d);
+            const __m128i lo = _mm_add_epi16(s16, mul16(_mm_unpacklo_epi8(v, zero), inverse));
+            const __m128i hi = _mm_add_epi16(s16, mul16(_mm_unpackhi_epi8(v, zero), inverse));
+            _mm_storeu_si128(d, _mm_packus_epi16(lo, hi));
+        }
+    }
     for (; i + 4 <= n; i += 4) {
         const uint32_t masks = fourMasks(cover, constant, 255, i);
         if (masks == 0) continue;

@@ -257,6 +257,13 @@ TEST(ClipPolygonTest, PaintsIntoAGroupAtItsPlace) {
 
 // The SSE2 and scalar runs must give the same sums as one pixel at a time.
 TEST(ClipPolygonTest, SpanBlendIsPixmanOver) {
+    // A translucent colour over a whole run and over single pixels gives the same sums.
+    uint32_t run[9], single[9];
+    for (int i = 0; i < 9; ++i) run[i] = single[i] = 0xFF000000u | uint32_t(i * 0x1F3B57);
+    SpanBlend::solid(run, 0x80402010, 9, nullptr, 255);
+    for (int i = 0; i < 9; ++i) SpanBlend::solid(single + i, 0x80402010, 1, nullptr, 255);
+    EXPECT_TRUE(std::equal(run, run + 9, single));
+
     uint32_t dst[11], src[11], expected[11];
     uint8_t cover[11];
     for (int i = 0; i < 11; ++i) {
@@ -265,6 +272,12 @@ TEST(ClipPolygonTest, SpanBlendIsPixmanOver) {
         dst[i] = 0x80402010u + uint32_t(i);
         cover[i] = uint8_t(i == 3 ? 255 : 23 * i);
     }
+    uint32_t whole[11], each[11];  // a run at full coverage: eight at a time, then four, then one
+    std::copy(dst, dst + 11, whole);
+    std::copy(dst, dst + 11, each);
+    SpanBlend::image(whole, src, 11, nullptr, 255, 255, 0);
+    for (int i = 0; i < 11; ++i) SpanBlend::image(each + i, src + i, 1, nullptr, 255, 255, 0);
+    EXPECT_TRUE(std::equal(whole, whole + 11, each));
     for (uint8_t alpha : {uint8_t(255), uint8_t(100)}) {
         uint32_t out[11];
         std::copy(dst, dst + 11, out);
