@@ -292,12 +292,14 @@ void PageCore::smoothenContent(std::string_view size) {
     if (state != LoadState::Loaded || !layer) return;
     if (layer->smoothContent && layer->smoothContent->parent() == layer) return;
     if (!layer->smoothContent) {
-        // Drawn at the region's resolution; the bitmap undoes the layer's own scale.
+        // Drawn at the region's resolution; the bitmap undoes the layer's own scale. Drawn over opaque
+        // white, every pixel stays opaque: without an alpha channel the renderer knows the snapshot
+        // hides what lies under it (the page's background, the pages beneath) and copies it plainly.
         const double sx = layer->scaleX(), sy = layer->scaleY();
         if (sx == 0 || sy == 0) return;
         std::shared_ptr<rt::BitmapData> pixels;
         try {
-            pixels = std::make_shared<rt::BitmapData>(rt::toIntSafe(w), rt::toIntSafe(h), true, 0xFFFFFFFF);
+            pixels = std::make_shared<rt::BitmapData>(rt::toIntSafe(w), rt::toIntSafe(h), false, 0xFFFFFFFF);
         } catch (const std::exception&) {
             return;
         }

@@ -184,6 +184,26 @@ TEST_F(PageCoreTest, SmoothingSwapsThePictureForAFreshSnapshot) {
     EXPECT_EQ(0xFF33AA55u, r->mc->smoothContent->bitmapData()->getPixel32(10, 10)) << "never an empty snapshot";
 }
 
+// The snapshot is paper with the picture on it: opaque everywhere, so that the renderer may let it
+// hide the page's background and whatever lies beneath the page.
+TEST_F(PageCoreTest, ASnapshotIsOpaquePaperUnderThePicture) {
+    auto r = region(600, 800);
+    auto half = box(300, 800, 0x3366CC);  // the right half stays bare
+    half->setAlpha(0.5);
+    r->arrive(half);
+    r->smoothenContent();
+    ASSERT_TRUE(r->mc->smoothContent);
+    const auto pixels = r->mc->smoothContent->bitmapData();
+    EXPECT_FALSE(pixels->transparent());
+    EXPECT_EQ(0xFFFFFFFFu, pixels->getPixel32(450, 400)) << "white where the picture leaves the page bare";
+    const uint32_t mixed = pixels->getPixel32(150, 400);
+    EXPECT_EQ(0xFFu, mixed >> 24);
+    for (int shift : {16, 8, 0}) {
+        const int expected = (((0x3366CC >> shift) & 0xFF) + 0xFF) / 2;
+        EXPECT_NEAR(expected, int((mixed >> shift) & 0xFF), 2) << "half the picture over white, channel " << shift;
+    }
+}
+
 TEST_F(PageCoreTest, AlwaysSmoothAndVectorPagesKeepTheirForm) {
     auto smoothed = region();
     smoothed->arrive(box(600, 800, 0x101010));
