@@ -13,6 +13,10 @@ namespace rt {
 
 namespace {
 
+constexpr double kFar = 1 << 28;
+// More corners than this are left to Cairo: each row of the filler visits every side.
+constexpr size_t kMostCorners = 64;
+
 double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 double signedArea(const std::vector<Point>& p) {
@@ -138,6 +142,7 @@ std::optional<ClipPolygon> ClipPolygon::convex(const std::vector<Point>& points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
     std::vector<Point> c = corners(points);
     if (c.size() < 3) return ClipPolygon{};
+    if (c.size() > kMostCorners) return std::nullopt;
     // Every turn the same way, and once around in all: a loop that winds twice is no convex shape.
     const bool left = cross(c[0], c[1], c[2]) > 0;
     double turning = 0;
@@ -259,9 +264,11 @@ bool ClipPolygon::paint(cairo_t* cr, const Source& source, double alpha,
         return false;
     }
     const uint8_t a = uint8_t(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
+    // Far-off corners are held to a range that whole pixels of any target fit in.
     const Rectangle b = bounds();
-    const int l = int(std::floor(b.left())), t = int(std::floor(b.top()));
-    DeviceRaster::Box limit{l, t, int(std::ceil(b.right())) - l, int(std::ceil(b.bottom())) - t};
+    auto pixel = [](double v) { return int(std::clamp(v, -kFar, kFar)); };
+    const int l = pixel(std::floor(b.left())), t = pixel(std::floor(b.top()));
+    DeviceRaster::Box limit{l, t, pixel(std::ceil(b.right())) - l, pixel(std::ceil(b.bottom())) - t};
     limit = intersect(limit, {-target->offsetX, -target->offsetY, target->pixels.width, target->pixels.height});
     if (source.pixels.data)
         limit = intersect(limit, {source.x, source.y, source.pixels.width, source.pixels.height});

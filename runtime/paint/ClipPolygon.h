@@ -42,8 +42,8 @@ public:
     };
 
     ClipPolygon() = default;
-    // nullopt when the points (device pixels, closed implicitly) do not make one convex loop;
-    // fewer than three distinct points make an empty polygon.
+    // nullopt when the points (device pixels, closed implicitly) do not make one convex loop of
+    // at most 64 corners; fewer than three distinct points make an empty polygon.
     static std::optional<ClipPolygon> convex(const std::vector<Point>& points);
 
     bool empty() const { return points_.size() < 3; }

@@ -84,6 +84,7 @@ const std::vector<Case>& cases() {
         {"tiny, inside one pixel", {{20.2, 20.2}, {20.6, 20.3}, {20.4, 20.7}}},
         {"off the surface", {{100, 100}, {120, 100}, {110, 130}}},
         {"points on one line", {{0, 0}, {10, 10}, {20, 20}}},
+        {"corners far off the surface", {{-1e6, -1e6}, {1e6, -1e6}, {30, 1e6}}},
     };
     return table;
 }
@@ -149,6 +150,19 @@ TEST(ClipPolygonTest, OpaqueSourceInsideIsCopiedExactly) {
         for (int x = 12; x < 46; ++x) ASSERT_EQ(t.at(x, y), s.at(x, y)) << x << ", " << y;
 }
 
+// Beyond the range of Cairo's fixed point numbers: the surface lies wholly inside.
+TEST(ClipPolygonTest, CornersFarBeyondAnySurface) {
+    const auto polygon = ClipPolygon::convex({{-1e12, -1e12}, {1e12, -1e12}, {30, 1e12}});
+    ASSERT_TRUE(polygon);
+    const Image target(5);
+    cairo_t* cr = cairo_create(target.s);
+    EXPECT_TRUE(polygon->paint(cr, ClipPolygon::Source::solid(0xFF336699), 1));
+    cairo_destroy(cr);
+    const PixelBuffer t = Pixels::of(target.s);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) ASSERT_EQ(t.at(x, y), 0xFF336699u) << x << ", " << y;
+}
+
 TEST(ClipPolygonTest, CoverageAddsUpToTheArea) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -179,6 +193,9 @@ TEST(ClipPolygonTest, OnlyOneConvexLoopIsAClipPolygon) {
     EXPECT_TRUE(ClipPolygon::convex({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));                 // closed
     EXPECT_TRUE(ClipPolygon::convex({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}})->points().size() == 4);
     EXPECT_TRUE(ClipPolygon::convex({{1, 1}, {1, 1}})->empty());
+    std::vector<Point> round;  // a circle of many sides is left to Cairo
+    for (int i = 0; i < 100; ++i) round.push_back({std::cos(i * 0.0628), std::sin(i * 0.0628)});
+    EXPECT_FALSE(ClipPolygon::convex(round));
 }
 
 TEST(ClipPolygonTest, IntersectionKeepsTheCommonPart) {
