@@ -47,6 +47,10 @@ void PolygonCoverage::addEdge(Point a, Point b) {
 // each cell gets the part of its own pixel right of the piece, the next cell the rest.
 void PolygonCoverage::accumulate(double xa, double xb, double height, double dir) {
     if (xa > xb) std::swap(xa, xb);
+    if (std::isnan(xa) || std::isnan(xb)) return;
+    // Interpolation may stray past the box's sides by a rounding error; no cell lies there.
+    xa = std::clamp(xa, 0.0, double(box_.width));
+    xb = std::clamp(xb, 0.0, double(box_.width));
     const int firstCell = int(xa);  // xa >= 0
     if (xb < firstCell + 1) {
         // Within one pixel, as steep edges mostly are.

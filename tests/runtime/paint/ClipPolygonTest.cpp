@@ -185,6 +185,41 @@ TEST(ClipPolygonTest, CoverageAddsUpToTheArea) {
     }
 }
 
+// Sides that end exactly on the box's sides, where rounding lands a hair outside it.
+TEST(ClipPolygonTest, CoverageOfPolygonsCutByTheBoxSides) {
+    uint32_t seed = 12345;
+    auto next = [&seed](double range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24) * range;
+    };
+    for (int n = 0; n < 2000; ++n) {
+        double x0 = std::floor(next(kW)), x1 = std::floor(next(kW));
+        if (x0 > x1) std::swap(x0, x1);
+        // A shallow side running into the box's left side at a corner, and steep ones.
+        const auto polygon = ClipPolygon::convex({{x0 + 10 + next(30), next(4)}, {x0, 6 + next(4)},
+                                                  {x0 - next(3), kH + 2}, {x1 + 1 + next(10), kH + 2 - next(30)}});
+        if (!polygon || polygon->empty()) continue;
+        const DeviceRaster::Box box{int(x0), 3, int(x1) - int(x0) + 1, kH - 6};
+        PolygonCoverage coverage(polygon->points(), box);
+        double sum = 0;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (const auto& span : coverage.row(y))
+                for (int i = 0; i < span.width; ++i) {
+                    ASSERT_GE(span.x, box.x);
+                    ASSERT_LE(span.x + span.width, box.x + box.width);
+                    sum += (span.cover ? span.cover[i] : span.constant) / 255.0;
+                }
+        const ClipPolygon visible = polygon->intersection(*ClipPolygon::convex(
+            {{double(box.x), double(box.y)}, {double(box.x + box.width), double(box.y)},
+             {double(box.x + box.width), double(box.y + box.height)}, {double(box.x), double(box.y + box.height)}}));
+        double area = 0;
+        const auto& p = visible.points();
+        for (size_t i = 0; i < p.size(); ++i)
+            area += (p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y) / 2;
+        EXPECT_NEAR(sum, std::abs(area), 0.5 / 255 * 2 * (box.width + box.height) + 1e-6) << n;
+    }
+}
+
 TEST(ClipPolygonTest, OnlyOneConvexLoopIsAClipPolygon) {
     EXPECT_FALSE(ClipPolygon::convex({{0, 0}, {10, 0}, {5, 2}, {10, 10}, {0, 10}}));                // a dent
     EXPECT_FALSE(ClipPolygon::convex({{0, 0}, {10, 10}, {10, 0}, {0, 10}}));                        // a bow tie
