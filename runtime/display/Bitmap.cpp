@@ -13,6 +13,8 @@ namespace rt {
 
 namespace {
 
+constexpr double kNearby = 1 << 28;
+
 bool isWhole(double v) { return v == std::floor(v); }
 
 bool nearly(double a, double b) { return std::abs(a - b) < 1e-6; }
@@ -85,8 +87,10 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
         return;
     }
     const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-    if (style.clip && style.clip->paint(cr, ClipPolygon::Source::image(Pixels::of(surface), int(m.x0), int(m.y0), opaque),
-                                        style.alpha, style.hidden))
+    const bool nearby = std::abs(m.x0) < kNearby && std::abs(m.y0) < kNearby;  // whole pixels that fit an int
+    if (style.clip && nearby &&
+        style.clip->paint(cr, ClipPolygon::Source::image(Pixels::of(surface), int(m.x0), int(m.y0), opaque),
+                          style.alpha, style.hidden))
         return;
     cairo_save(cr);
     if (style.clip) style.clip->clip(cr);
