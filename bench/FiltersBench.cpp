@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <cairo.h>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/Argb.h"
@@ -8,6 +11,7 @@
 #include "runtime/filters/ConvolutionFilter.h"
 #include "runtime/filters/GlowFilter.h"
 #include "runtime/filters/PixelImage.h"
+#include "runtime/paint/AffineSampler.h"
 
 namespace {
 
@@ -102,5 +106,30 @@ void BM_PageCopy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1024 * 1536);
 }
 BENCHMARK(BM_PageCopy)->Unit(benchmark::kMillisecond);
+
+// The curl's flap: an opaque 1024 x 1536 page turned by the argument in degrees (20 as the curl
+// draws it, 0 for upright at a fractional offset) and smoothed, resampled one device row at a time
+// over its bounding box, as the clip polygon asks for each row's covered run.
+void BM_FlapResample(benchmark::State& state) {
+    rt::PixelImage page = printedPage(1024, 1536);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&page.at(0, 0)),
+                                                                   CAIRO_FORMAT_RGB24, 1024, 1536, 1024 * 4);
+    const double turn = double(state.range(0)) * M_PI / 180;
+    const rt::Matrix toDevice = rt::Matrix::createBox(1, 1, turn, 1240.25, -180.5);
+    const int width = int(std::ceil(1024 * std::cos(turn) + 1536 * std::sin(turn))) + 2;
+    const int height = int(std::ceil(1024 * std::sin(turn) + 1536 * std::cos(turn))) + 2;
+    const int left = int(std::floor(1240.25 - 1536 * std::sin(turn))) - 1;
+    std::vector<uint32_t> row(size_t(width), 0);
+    for (auto _ : state) {
+        for (int y = 0; y < height; ++y) {
+            rt::PixelBuffer out{row.data(), width, 1, width * 4};
+            rt::AffineSampler::sample(surface, toDevice, left, y - 181, out, true);
+        }
+        benchmark::DoNotOptimize(row[size_t(width / 2)]);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_FlapResample)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
