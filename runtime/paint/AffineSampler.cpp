@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace rt {
@@ -26,6 +26,10 @@ struct Source {
     }
     uint32_t atOrClear(int x, int y) const {
         return x >= 0 && y >= 0 && x < width && y < height ? at(x, y) : 0;
+    }
+    // The texel at fixed-point (u, v), which must lie inside.
+    const uint8_t* texel(int64_t u, int64_t v) const {
+        return data + std::ptrdiff_t(v >> kShift) * stride + std::ptrdiff_t(u >> kShift) * 4;
     }
 };
 
@@ -65,6 +69,72 @@ struct Row {
 };
 
 #ifdef __SSE2__
+// The two texels at `p` and the two at `q`, as [p's left, q's left, p's right, q's right].
+inline __m128i texelPairs(const uint8_t* p, const uint8_t* q) {
+    auto load = [](const uint8_t* t) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)); };
+    return _mm_unpacklo_epi32(load(p), load(q));
+}
+
+// The low 16 bits of c, c + step, c + 2 step, c + 3 step, each in four lanes.
+__attribute__((target("avx2"))) inline __m256i fractions(int64_t c, int64_t step) {
+    const auto at = [&](int k) { return short(uint16_t(c + k * step)); };
+    return _mm256_setr_epi16(at(0), at(0), at(0), at(0), at(1), at(1), at(1), at(1), at(2), at(2), at(2), at(2),
+                             at(3), at(3), at(3), at(3));
+}
+
+// t + (b - t) * fy / 128 from the bytes t, b of each channel and the weight bytes -fy, fy.
+__attribute__((target("avx2"))) inline __m256i down(__m256i tb, __m256i weights) {
+    return _mm256_add_epi16(_mm256_and_si256(tb, _mm256_set1_epi16(0xFF)),
+                            _mm256_srai_epi16(_mm256_maddubs_epi16(tb, weights), 7));
+}
+
+// Four inside columns at a time (where the processor has AVX2), with the same sums as
+// bilinearPairs(); returns the column it stopped at. Lanes hold columns 0, 1 | 2, 3, each column's
+// four channels side by side. Shuffles bound this loop, so it spends few: the weights come from the
+// coordinates' fractions kept in 16-bit lanes (low 16 bits add up exactly), and the step down is one
+// multiply-add of each channel's interleaved texel pair, t + (-fy * t + fy * b) >> 7. The alpha
+// fill goes on the result, as a blend of opaque texels is opaque.
+__attribute__((target("avx2"))) int bilinearQuads(const Source& src, const Row& r, uint32_t* row, int first,
+                                                  int last) {
+    int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
+    __m256i uf = fractions(u, r.du), vf = fractions(v, r.dv);
+    const __m256i uStep = _mm256_set1_epi16(short(uint16_t(4 * r.du)));
+    const __m256i vStep = _mm256_set1_epi16(short(uint16_t(4 * r.dv)));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i fill = _mm_set1_epi32(int(src.alphaFill));
+    // Locals, as the stores to `row` could otherwise alias them and have them reloaded every time.
+    const Source image = src;
+    const int64_t du = r.du, dv = r.dv;
+    const std::ptrdiff_t stride = image.stride;
+    int i = first;
+    auto next = [&] {  // the texels of the next column
+        const uint8_t* p = image.texel(u, v);
+        u += du;
+        v += dv;
+        return p;
+    };
+    for (; i + 3 < last; i += 4) {
+        const uint8_t* a = next();
+        const uint8_t* b = next();
+        const uint8_t* c = next();
+        const uint8_t* d = next();
+        const __m256i top = _mm256_set_m128i(texelPairs(c, d), texelPairs(a, b));
+        const __m256i bottom = _mm256_set_m128i(texelPairs(c + stride, d + stride), texelPairs(a + stride, b + stride));
+        const __m256i wx = _mm256_srli_epi16(uf, kShift - 7), fy = _mm256_srli_epi16(vf, kShift - 7);
+        uf = _mm256_add_epi16(uf, uStep);
+        vf = _mm256_add_epi16(vf, vStep);
+        const __m256i wy = _mm256_or_si256(_mm256_slli_epi16(fy, 8), _mm256_sub_epi8(zero, fy));  // bytes -fy, fy
+        const __m256i left = down(_mm256_unpacklo_epi8(top, bottom), wy);
+        const __m256i right = down(_mm256_unpackhi_epi8(top, bottom), wy);
+        const __m256i h =
+            _mm256_add_epi16(left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), wx), 7));
+        const __m256i packed = _mm256_packus_epi16(h, h);  // columns 0, 1 in the low half, 2, 3 in the high
+        const __m128i four = _mm_unpacklo_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(four, fill));
+    }
+    return i;
+}
+
 // Two inside columns at a time, with the same arithmetic as bilinear(); returns the column it stopped at.
 int bilinearPairs(const Source& src, const Row& r, uint32_t* row, int first, int last) {
     const __m128i zero = _mm_setzero_si128(), fill = _mm_set1_epi32(int(src.alphaFill));
@@ -74,17 +144,13 @@ int bilinearPairs(const Source& src, const Row& r, uint32_t* row, int first, int
     __m128i uv = _mm_set_epi32(int(v + r.dv), int(u + r.du), int(v), int(u));
     const __m128i step = _mm_set_epi32(int(2 * r.dv), int(2 * r.du), int(2 * r.dv), int(2 * r.du));
     const std::ptrdiff_t stride = src.stride;
-    auto texels = [&](int64_t uu, int64_t vv) {
-        return src.data + std::ptrdiff_t(vv >> kShift) * stride + std::ptrdiff_t(uu >> kShift) * 4;
-    };
     int i = first;
     for (; i + 1 < last; i += 2, u += 2 * r.du, v += 2 * r.dv) {
-        const uint8_t* a = texels(u, v);
-        const uint8_t* b = texels(u + r.du, v + r.dv);
-        auto load = [](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+        const uint8_t* a = src.texel(u, v);
+        const uint8_t* b = src.texel(u + r.du, v + r.dv);
         // Each register holds one texel of both columns: [left column | right column].
-        const __m128i top = _mm_or_si128(_mm_unpacklo_epi32(load(a), load(b)), fill);
-        const __m128i bottom = _mm_or_si128(_mm_unpacklo_epi32(load(a + stride), load(b + stride)), fill);
+        const __m128i top = _mm_or_si128(texelPairs(a, b), fill);
+        const __m128i bottom = _mm_or_si128(texelPairs(a + stride, b + stride), fill);
         const __m128i t0 = _mm_unpacklo_epi8(top, zero), t1 = _mm_unpackhi_epi8(top, zero);
         const __m128i b0 = _mm_unpacklo_epi8(bottom, zero), b1 = _mm_unpackhi_epi8(bottom, zero);
         __m128i w = _mm_and_si128(_mm_srli_epi32(uv, kShift - 7), low7);
@@ -138,12 +204,16 @@ void sampleChecked(const Source& src, Row r, uint32_t* row, int first, int last)
 template <bool Bilinear>
 void sampleInside(const Source& src, Row r, uint32_t* row, int first, int last) {
 #ifdef __SSE2__
-    if constexpr (Bilinear) first = bilinearPairs(src, r, row, first, last);
+    if constexpr (Bilinear) {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) first = bilinearQuads(src, r, row, first, last);
+        first = bilinearPairs(src, r, row, first, last);
+    }
 #endif
     int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
     const uint64_t fill = uint64_t(src.alphaFill) << 32 | src.alphaFill;
     for (int i = first; i < last; ++i, u += r.du, v += r.dv) {
-        const uint8_t* p = src.data + std::ptrdiff_t(v >> kShift) * src.stride + std::ptrdiff_t(u >> kShift) * 4;
+        const uint8_t* p = src.texel(u, v);
         if constexpr (Bilinear) {
             uint64_t top, bottom;
             std::memcpy(&top, p, 8);
