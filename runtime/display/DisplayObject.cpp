@@ -29,7 +29,7 @@ bool isFrameEvent(std::string_view type) { return type == Event::ENTER_FRAME || 
 
 }  // namespace
 
-DisplayObject::DisplayObject() : renderVersion_(nextRenderVersion++) {}
+DisplayObject::DisplayObject() : renderVersion_(nextRenderVersion++), lookVersion_(renderVersion_) {}
 
 DisplayObject::~DisplayObject() {
     if (mask_) {
@@ -88,7 +88,12 @@ void DisplayObject::bumpMaskOwners(uint64_t v) {
         if (auto m = owner.lock()) m->bumpVersionUpwards(v);
 }
 
-void DisplayObject::contentChanged() { bumpVersionUpwards(nextRenderVersion++); }
+void DisplayObject::contentChanged() {
+    lookVersion_ = nextRenderVersion++;
+    bumpVersionUpwards(lookVersion_);
+}
+
+void DisplayObject::childrenChanged() { bumpVersionUpwards(nextRenderVersion++); }
 
 void DisplayObject::placementChanged() {
     uint64_t v = nextRenderVersion++;

@@ -134,6 +134,9 @@ public:
     // Grows whenever this object or a descendant changes how it looks (transform changes of
     // this object count for its parent only): a cache drawn at an older version is stale.
     uint64_t renderVersion() const { return renderVersion_; }
+    // Grows whenever this object's own look changes (its content, filters, caching), not when only
+    // a descendant or a transform changes.
+    uint64_t lookVersion() const { return lookVersion_; }
     // Render-side state that belongs to the renderer (cached surfaces); opaque here.
     struct RenderCache {
         virtual ~RenderCache() = default;
@@ -150,6 +153,8 @@ protected:
     bool maskAdmits(const Point& local) const;
     // Call when what this object draws changes.
     void contentChanged();
+    // Call when a container's list of children changes (its own look stays).
+    void childrenChanged();
     // Call when this object's placement changes (its parent's picture changes, not its own).
     void placementChanged();
     // Hooks for containers: stage entry and exit of this object's subtree.
@@ -183,6 +188,7 @@ private:
     std::vector<std::shared_ptr<BitmapFilter>> filters_;
     ValueObject fields_;
     uint64_t renderVersion_ = 0;
+    uint64_t lookVersion_ = 0;
     mutable std::unique_ptr<RenderCache> renderCache_;
 };
 

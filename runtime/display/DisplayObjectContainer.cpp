@@ -43,7 +43,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addChildAt(std::shared_pt
 void DisplayObjectContainer::insertChild(std::shared_ptr<DisplayObject> child, int index) {
     children_.insert(children_.begin() + index, child);
     child->setParent(std::static_pointer_cast<DisplayObjectContainer>(sharedDispatcher()));
-    contentChanged();
+    childrenChanged();
     child->dispatchEvent(Event(Event::ADDED, true));
     if (stage() && child->parent_.lock().get() == this) child->propagateStage(true);
 }
@@ -58,7 +58,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChild(const std::sh
     if (i == children_.size()) return keep;
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     child->setParent(nullptr);
-    contentChanged();
+    childrenChanged();
     return keep;
 }
 
@@ -101,7 +101,7 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
     std::shared_ptr<DisplayObject> keep = children_[static_cast<size_t>(from)];
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, keep);
-    contentChanged();
+    childrenChanged();
 }
 
 void DisplayObjectContainer::swapChildren(const std::shared_ptr<DisplayObject>& a, const std::shared_ptr<DisplayObject>& b) {
@@ -113,7 +113,7 @@ void DisplayObjectContainer::swapChildrenAt(int a, int b) {
     if (a < 0 || a >= numChildren() || b < 0 || b >= numChildren()) throw RangeError("swapChildrenAt: index out of range");
     if (a == b) return;
     std::swap(children_[static_cast<size_t>(a)], children_[static_cast<size_t>(b)]);
-    contentChanged();
+    childrenChanged();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* object) const {

@@ -114,8 +114,11 @@ bool paintRasterGradient(cairo_t* cr, const GraphicsPath& path, const Gradient& 
     const GraphicsPath::Extents e = path.extents();
     const Rectangle device = polygon ? polygon->bounds()
                                      : ctm.transformRect({e.left, e.top, e.right - e.left, e.bottom - e.top});
-    const auto box = DeviceRaster::visibleBox(cr, {device.x - 1, device.y - 1, device.width + 2, device.height + 2});
-    if (box.area() < kRasterArea) return false;
+    const Rectangle padded{device.x - 1, device.y - 1, device.width + 2, device.height + 2};
+    // Decided on the whole outline, not on what the clip lets show: a frame that draws only part of
+    // the stage paints the same pixels as one that draws it all.
+    if (padded.width * padded.height < double(kRasterArea)) return false;
+    const auto box = DeviceRaster::visibleBox(cr, padded);
     const GradientRaster raster(g, style.alpha, toDevice);
     if (polygon && polygon->paint(cr, ClipPolygon::Source::computed(box, [&](int x, int y, int width, uint32_t* out) {
             PixelBuffer row{out, width, 1, width * 4};

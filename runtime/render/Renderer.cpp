@@ -47,9 +47,34 @@ bool Renderer::render(const Stage& stage, cairo_surface_t* target) {
     const bool atRest = refinePending_ && rendered_ && stage.renderVersion() == lastVersion_ && target == lastTarget_;
     stats_.snapped = false;
     cairo_t* cr = cairo_create(target);
+    const Rectangle whole = DeviceSpace::clipExtents(cr);
+    // Only a target that holds the last frame as it was drawn can keep what did not change; the
+    // frame at rest moves surfaces that the record does not see moving.
+    std::optional<std::vector<Rectangle>> changed;
+    if (rendered_ && target == lastTarget_ && !atRest)
+        changed = dirty_.update(stage, whole);
+    else
+        dirty_.reset(stage, whole);
+    drawn_ = changed ? *changed : std::vector<Rectangle>{whole};
+    if (!drawn_.empty()) draw(stage, cr, whole, changed.has_value(), atRest);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    rendered_ = true;
+    refinePending_ = stats_.snapped;
+    lastVersion_ = stage.renderVersion();
+    lastTarget_ = target;
+    return true;
+}
+
+void Renderer::draw(const Stage& stage, cairo_t* cr, const Rectangle& whole, bool clipped, bool atRest) {
     RenderPass pass(stage.quality(), false, &stats_, !atRest);
     pass.prepare(cr);
-    pass.setView(DeviceSpace::clipExtents(cr));
+    // Caches are built for the whole target, whatever part of it this frame draws.
+    pass.setView(whole);
+    if (clipped) {
+        for (const Rectangle& r : drawn_) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_clip(cr);
+    }
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, ((background_ >> 16) & 0xFF) / 255.0, ((background_ >> 8) & 0xFF) / 255.0,
                           (background_ & 0xFF) / 255.0, (background_ >> 24) / 255.0);
@@ -58,13 +83,6 @@ bool Renderer::render(const Stage& stage, cairo_surface_t* target) {
     cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (stage.visible()) pass.drawPlaced(stage, cr, stage.alpha(), stage.colorTransform());
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    rendered_ = true;
-    refinePending_ = stats_.snapped;
-    lastVersion_ = stage.renderVersion();
-    lastTarget_ = target;
-    return true;
 }
 
 void Renderer::renderTo(const DisplayObject& object, cairo_t* cr, const Matrix& matrix,

@@ -1,0 +1,468 @@
+#include <algorithm>
+#include <cairo.h>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/filters/BlurFilter.h"
+#include "runtime/filters/DropShadowFilter.h"
+#include "runtime/render/Renderer.h"
+#include "tests/runtime/PixelProbe.h"
+
+namespace rt {
+namespace {
+
+constexpr int kW = 96, kH = 72;
+
+double areaOf(const std::vector<Rectangle>& rects) {
+    double sum = 0;
+    for (const Rectangle& r : rects) sum += r.width * r.height;
+    return sum;
+}
+
+uint32_t pixel(cairo_surface_t* s, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+}
+
+int channelDistance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+// A pixel that differs from a neighbour: on an edge of what is drawn, not inside a flat area.
+bool onAnEdge(cairo_surface_t* s, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < kW && ny < kH && pixel(s, nx, ny) != pixel(s, x, y)) return true;
+        }
+    return false;
+}
+
+// Where an incremental frame differs from a full one: pixels off by more than Cairo's clipping can
+// explain, and pixels off at all.
+struct Difference {
+    int wrong = 0, off = 0, x = -1, y = -1;
+};
+
+// Cairo cuts a path's edges at the clip's sides before it rasterizes them, and the cut ends are
+// rounded to its fixed point: an antialiased outline that crosses a side of the drawn region gets
+// coverage a few levels off along that edge. Elsewhere the two frames must agree exactly.
+constexpr int kEdgeLevels = 16;
+
+Difference compare(cairo_surface_t* kept, cairo_surface_t* scratch) {
+    cairo_surface_flush(kept);
+    cairo_surface_flush(scratch);
+    Difference d;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t a = pixel(kept, x, y), b = pixel(scratch, x, y);
+            if (a == b) continue;
+            ++d.off;
+            if (channelDistance(a, b) <= kEdgeLevels && onAnEdge(scratch, x, y)) continue;
+            if (d.wrong++ == 0) d.x = x, d.y = y;
+        }
+    return d;
+}
+
+// Draws every frame twice: incrementally onto one target, and from scratch onto another.
+class IncrementalRenderTest : public ::testing::Test {
+protected:
+    std::shared_ptr<Stage> stage = Stage::create(kW, kH);
+    test::Surface kept{kW, kH}, scratch{kW, kH};
+    Renderer incremental, full;
+    int partialFrames = 0;
+    long offPixels = 0;  // a few levels off, on edges that cross the drawn region's sides
+
+    // Renders the frame both ways and requires the same bytes; returns what the incremental one drew.
+    std::vector<Rectangle> frame(const std::string& context) {
+        incremental.render(*stage, kept.get());
+        full.invalidate();
+        full.render(*stage, scratch.get());
+        const Difference d = compare(kept.get(), scratch.get());
+        offPixels += d.off;
+        EXPECT_EQ(d.wrong, 0) << context << ": first at " << d.x << "," << d.y << " kept 0x" << std::hex
+                               << kept.at(d.x, d.y) << " scratch 0x" << scratch.at(d.x, d.y);
+        if (areaOf(incremental.lastDrawn()) < kW * kH) ++partialFrames;
+        return incremental.lastDrawn();
+    }
+};
+
+// ------------------------------------------------------------------ random scenes
+
+class SceneMaker {
+public:
+    explicit SceneMaker(uint32_t seed) : rng_(seed) {}
+
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    uint32_t color() { return uint32_t(rng_()) & 0xFFFFFF; }
+
+    std::shared_ptr<DisplayObject> leaf() {
+        switch (pick(5)) {
+            case 0: return rect(uniform(4, 30), uniform(4, 30));
+            case 1: {
+                auto s = std::make_shared<Shape>();
+                s->graphics().lineStyle(uniform(0.5, 3), color());
+                s->graphics().beginFill(color(), uniform(0.3, 1));
+                s->graphics().drawEllipse(0, 0, uniform(6, 30), uniform(6, 24));
+                return s;
+            }
+            case 2: {
+                auto s = std::make_shared<Shape>();
+                const double w = uniform(8, 40), h = uniform(8, 30);
+                s->graphics().beginGradientFill(GradientType::Linear, {color(), color()}, {1, uniform(0, 1)}, {0, 255},
+                                                Graphics::createGradientBox(w, h));
+                s->graphics().drawRect(0, 0, w, h);
+                return s;
+            }
+            case 3: return bitmap();
+            default: {
+                auto s = std::make_shared<Shape>();
+                s->graphics().beginFill(color());
+                s->graphics().moveTo(0, 0);
+                s->graphics().lineTo(uniform(10, 30), uniform(0, 6));
+                s->graphics().lineTo(uniform(12, 30), uniform(12, 26));
+                s->graphics().lineTo(uniform(0, 6), uniform(10, 24));
+                s->graphics().endFill();
+                return s;
+            }
+        }
+    }
+
+    std::shared_ptr<Shape> rect(double w, double h) {
+        auto s = std::make_shared<Shape>();
+        s->graphics().beginFill(color(), pick(2) ? 1 : uniform(0.2, 1));
+        s->graphics().drawRect(0, 0, w, h);
+        return s;
+    }
+
+    std::shared_ptr<Bitmap> bitmap() {
+        const bool transparent = pick(2);
+        auto data = std::make_shared<BitmapData>(pick(20) + 6, pick(16) + 6, transparent);
+        for (int y = 0; y < data->height(); ++y)
+            for (int x = 0; x < data->width(); ++x)
+                data->setPixel32(x, y, (transparent ? uint32_t(pick(256)) << 24 : 0xFF000000u) | color());
+        auto b = std::make_shared<Bitmap>(data, PixelSnapping::Auto, pick(2));
+        bitmaps.push_back(b);
+        return b;
+    }
+
+    // A mask: an upright box, a turned box (a convex polygon on the device) or a circle.
+    std::shared_ptr<Shape> mask() {
+        auto s = std::make_shared<Shape>();
+        s->graphics().beginFill(0);
+        if (pick(3) == 2)
+            s->graphics().drawCircle(uniform(0, 20), uniform(0, 20), uniform(6, 20));
+        else
+            s->graphics().drawRect(uniform(-4, 10), uniform(-4, 10), uniform(8, 30), uniform(8, 30));
+        if (pick(3) == 1) s->setRotation(uniform(-40, 40));
+        return s;
+    }
+
+    void place(DisplayObject& o) {
+        o.setX(pick(2) ? double(pick(kW) - 10) : uniform(-10, kW));
+        o.setY(pick(2) ? double(pick(kH) - 10) : uniform(-10, kH));
+        if (pick(4) == 0) o.setRotation(uniform(-180, 180));
+    }
+
+    std::vector<std::shared_ptr<Bitmap>> bitmaps;
+
+private:
+    std::mt19937 rng_;
+};
+
+// Every shown object of the subtree, the stage's direct children first.
+void collect(const std::shared_ptr<DisplayObject>& o, std::vector<std::shared_ptr<DisplayObject>>& out) {
+    out.push_back(o);
+    if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(o))
+        for (const auto& child : c->children())
+            if (!child->isMask()) collect(child, out);
+}
+
+void change(Stage& stage, SceneMaker& make) {
+    std::vector<std::shared_ptr<DisplayObject>> all;
+    for (const auto& child : stage.children())
+        if (!child->isMask()) collect(child, all);
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (const auto& o : all)
+        if (auto s = std::dynamic_pointer_cast<Sprite>(o)) sprites.push_back(s);
+    if (all.empty()) {
+        stage.addChild(make.leaf());
+        return;
+    }
+    DisplayObject& o = *all[size_t(make.pick(int(all.size())))];
+    switch (make.pick(16)) {
+        case 0: o.setX(o.x() + double(make.pick(9) - 4)); break;
+        case 1: o.setY(o.y() + make.uniform(-3, 3)); break;
+        case 2: o.setRotation(o.rotation() + make.uniform(-15, 15)); break;
+        case 3: o.setAlpha(make.pick(3) ? make.uniform(0, 1) : 1); break;
+        case 4: o.setVisible(!o.visible()); break;
+        case 5: {
+            ColorTransform ct;
+            if (make.pick(2)) ct.redOffset = make.uniform(-100, 100), ct.blueMultiplier = make.uniform(0, 1);
+            o.setColorTransform(ct);
+            break;
+        }
+        case 6: {
+            if (o.mask() || !o.parent()) {
+                auto old = o.mask();
+                o.setMask(nullptr);
+                if (old && old->parent()) old->parent()->removeChild(old);
+                break;
+            }
+            auto m = make.mask();
+            m->setX(o.x() + make.uniform(-6, 6));
+            m->setY(o.y() + make.uniform(-6, 6));
+            o.parent()->addChild(m);
+            o.setMask(m);
+            break;
+        }
+        case 7:
+            if (auto m = o.mask()) m->setX(m->x() + make.uniform(-4, 4));
+            break;
+        case 8:
+            if (o.filters().empty()) {
+                auto blur = std::make_shared<BlurFilter>();
+                blur->blurX = blur->blurY = double(make.pick(6) + 2);
+                auto drop = std::make_shared<DropShadowFilter>();
+                drop->distance = make.uniform(1, 5);
+                o.setFilters({make.pick(2) ? std::shared_ptr<BitmapFilter>(blur) : drop});
+            } else {
+                o.setFilters({});
+            }
+            break;
+        case 9: o.setCacheAsBitmap(!o.cacheAsBitmap()); break;
+        case 10:
+            if (!make.bitmaps.empty()) {
+                auto& b = make.bitmaps[size_t(make.pick(int(make.bitmaps.size())))];
+                b->bitmapData()->setPixel32(0, 0, 0xFF000000 | make.color());
+            }
+            break;
+        case 11:
+            if (auto shape = dynamic_cast<Shape*>(&o)) {
+                shape->graphics().clear();
+                shape->graphics().beginFill(make.color());
+                shape->graphics().drawRect(0, 0, make.uniform(4, 30), make.uniform(4, 30));
+            }
+            break;
+        case 12: {
+            auto parent = sprites.empty() || make.pick(3) == 0 ? std::static_pointer_cast<DisplayObjectContainer>(
+                                                                     stage.sharedObject())
+                                                               : sprites[size_t(make.pick(int(sprites.size())))];
+            auto child = make.pick(3) ? make.leaf() : std::static_pointer_cast<DisplayObject>(std::make_shared<Sprite>());
+            make.place(*child);
+            parent->addChild(child);
+            break;
+        }
+        case 13:
+            if (auto p = o.parent()) {
+                if (auto m = o.mask()) {
+                    o.setMask(nullptr);
+                    if (m->parent()) m->parent()->removeChild(m);
+                }
+                p->removeChild(o.sharedObject());
+            }
+            break;
+        case 14:
+            if (auto p = o.parent()) p->setChildIndex(o.sharedObject(), make.pick(p->numChildren()));
+            break;
+        default: o.setScaleX(make.uniform(0.5, 1.5)); break;
+    }
+}
+
+TEST_F(IncrementalRenderTest, RandomChangesDrawTheSameBytesAsFullFrames) {
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        stage = Stage::create(kW, kH);
+        SceneMaker make(seed);
+        for (int i = 0; i < 6; ++i) {
+            auto sprite = std::make_shared<Sprite>();
+            for (int j = make.pick(3); j >= 0; --j) {
+                auto leaf = make.leaf();
+                make.place(*leaf);
+                leaf->setX(leaf->x() / 3);
+                leaf->setY(leaf->y() / 3);
+                sprite->addChild(leaf);
+            }
+            make.place(*sprite);
+            stage->addChild(i % 2 ? make.leaf() : sprite);
+            make.place(*stage->getChildAt(i));
+        }
+        frame("seed " + std::to_string(seed) + " first frame");
+        for (int f = 0; f < 60 && !HasFailure(); ++f) {
+            // Now and then a frame with nothing changed, which brings snapped surfaces to rest.
+            for (int n = make.pick(4) == 0 ? 0 : make.pick(3) + 1; n > 0; --n) change(*stage, make);
+            frame("seed " + std::to_string(seed) + " frame " + std::to_string(f));
+        }
+    }
+    // Most frames change little: the incremental path must have been taken.
+    EXPECT_GT(partialFrames, 24 * 60 / 2);
+    // Pixels a few levels off on crossing edges stay rare.
+    EXPECT_LT(offPixels, 24L * 60 * kW * kH / 1000);
+}
+
+// ------------------------------------------------------------------ a curl
+
+std::shared_ptr<Shape> polygon(std::initializer_list<Point> points) {
+    auto s = std::make_shared<Shape>();
+    bool first = true;
+    s->graphics().beginFill(0);
+    for (const Point& p : points) {
+        if (first)
+            s->graphics().moveTo(p.x, p.y);
+        else
+            s->graphics().lineTo(p.x, p.y);
+        first = false;
+    }
+    s->graphics().endFill();
+    return s;
+}
+
+std::shared_ptr<Sprite> pagePicture(SceneMaker& make, double x) {
+    auto data = std::make_shared<BitmapData>(24, 36, false);
+    for (int y = 0; y < 36; ++y)
+        for (int i = 0; i < 24; ++i) data->setPixel(i, y, make.pick(5) ? 0xF0F0E8 : make.color());
+    auto picture = std::make_shared<Bitmap>(data, PixelSnapping::Auto, true);
+    picture->setWidth(kW / 2);
+    picture->setHeight(kH);
+    auto blur = std::make_shared<BlurFilter>();
+    blur->blurX = blur->blurY = 2;
+    picture->setFilters({blur});
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(picture);
+    holder->setX(x);
+    return holder;
+}
+
+TEST_F(IncrementalRenderTest, ACurlDrawsTheSameBytesAsFullFrames) {
+    SceneMaker make(7);
+    stage->addChild(pagePicture(make, 0));
+    auto next = pagePicture(make, kW / 2);
+    stage->addChild(next);
+    auto front = pagePicture(make, kW / 2);
+    stage->addChild(front);
+    auto flap = make.bitmap();
+    flap->setWidth(kW / 2);
+    flap->setHeight(kH);
+    stage->addChild(flap);
+    auto shade = make.rect(8, kH * 1.5);
+    shade->setAlpha(0.4);
+    stage->addChild(shade);
+    auto spine = make.rect(4, kH);
+    spine->setAlpha(0.3);
+    spine->setX(kW / 2 - 2);
+    stage->addChild(spine);
+    frame("curl start");
+    for (int f = 0; f <= 40; ++f) {
+        // The fold runs from the page's right edge to its spine as the turn goes on.
+        const double fold = kW - f * (kW / 2.0) / 40, slant = 8 + f * 0.3;
+        auto nextMask = polygon({{fold, 0}, {kW, 0}, {kW, kH}, {fold - slant, kH}});
+        auto frontMask = polygon({{kW / 2.0, 0}, {fold, 0}, {fold - slant, kH}, {kW / 2.0, kH}});
+        auto flapMask = polygon({{fold, 0}, {fold - kW / 3.0, 4}, {fold - kW / 3.0 - slant, kH - 4}, {fold - slant, kH}});
+        for (const auto& m : {nextMask, frontMask, flapMask}) stage->addChild(m);
+        next->setMask(nextMask);
+        front->setMask(frontMask);
+        flap->setMask(flapMask);
+        flap->setX(fold - kW / 3.0);
+        flap->setRotation(f * 0.7);
+        shade->setX(fold - 6 + f * 0.25);
+        shade->setRotation(2);
+        const auto drawn = frame("curl frame " + std::to_string(f));
+        // Until the flap reaches over the still page, that page is left as it is.
+        if (f > 0 && f <= 10) {
+            EXPECT_LT(areaOf(drawn), kW * kH * 0.6) << "frame " << f;
+        }
+        for (const auto& m : {nextMask, frontMask, flapMask}) stage->removeChild(m);
+    }
+}
+
+// ------------------------------------------------------------------ fallbacks
+
+class IncrementalFallbackTest : public IncrementalRenderTest {
+protected:
+    std::shared_ptr<Shape> dot;
+    void SetUp() override {
+        SceneMaker make(3);
+        stage->addChild(make.rect(kW, kH));
+        dot = make.rect(4, 4);
+        stage->addChild(dot);
+        frame("start");
+    }
+    double drawnShare() const { return areaOf(incremental.lastDrawn()) / (kW * kH); }
+};
+
+TEST_F(IncrementalFallbackTest, ASmallMoveDrawsOnlyTheOldAndNewPlaces) {
+    dot->setX(10);
+    frame("moved");
+    EXPECT_LT(drawnShare(), 0.1);
+    for (const Rectangle& r : incremental.lastDrawn()) {
+        EXPECT_LE(r.right(), 14 + 4);
+        EXPECT_LE(r.bottom(), 4 + 4);
+    }
+}
+
+TEST_F(IncrementalFallbackTest, AChangeThatShowsNothingDrawsNothing) {
+    dot->setVisible(false);
+    frame("hidden");
+    dot->setX(30);  // moves while hidden
+    frame("moved hidden");
+    EXPECT_TRUE(incremental.lastDrawn().empty());
+}
+
+TEST_F(IncrementalFallbackTest, WhatCannotBeBoundedDrawsTheWholeTarget) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases{
+        {"background",
+         [this] {
+             incremental.setBackgroundColor(0xFF102030);
+             full.setBackgroundColor(0xFF102030);
+         }},
+        {"invalidate", [this] { incremental.invalidate(); }},
+        {"quality", [this] { stage->setQuality(StageQuality::Low); }},
+        {"most of the stage", [this] { stage->getChildAt(0)->setX(1); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        frame(c.what);
+        EXPECT_DOUBLE_EQ(drawnShare(), 1) << c.what;
+        frame(std::string(c.what) + ", again");  // settles
+    }
+}
+
+TEST_F(IncrementalFallbackTest, AnotherTargetIsDrawnWhole) {
+    test::Surface other{kW, kH};
+    dot->setX(20);
+    incremental.render(*stage, other.get());
+    EXPECT_DOUBLE_EQ(drawnShare(), 1);
+    dot->setX(24);
+    incremental.render(*stage, kept.get());
+    EXPECT_DOUBLE_EQ(drawnShare(), 1);
+}
+
+// A cached surface moved by a fraction of a pixel is shown at a whole pixel; the frame at rest
+// draws it exactly, everywhere.
+TEST_F(IncrementalFallbackTest, TheFrameAtRestIsDrawnWhole) {
+    dot->setFilters({std::make_shared<BlurFilter>()});
+    frame("filtered");
+    dot->setX(dot->x() + 0.4);
+    frame("moved by a fraction");
+    EXPECT_LT(drawnShare(), 0.2);
+    frame("at rest");
+    EXPECT_DOUBLE_EQ(drawnShare(), 1);
+}
+
+}  // namespace
+}  // namespace rt
