@@ -88,29 +88,28 @@ __attribute__((target("avx2"))) inline __m256i down(__m256i tb, __m256i weights)
                             _mm256_srai_epi16(_mm256_maddubs_epi16(tb, weights), 7));
 }
 
+// The vector loops take the image and the row by value: stores to `row` could alias references and
+// have every field reloaded each time round.
+
 // Four inside columns at a time (where the processor has AVX2), with the same sums as
 // bilinearPairs(); returns the column it stopped at. Lanes hold columns 0, 1 | 2, 3, each column's
 // four channels side by side. Shuffles bound this loop, so it spends few: the weights come from the
 // coordinates' fractions kept in 16-bit lanes (low 16 bits add up exactly), and the step down is one
 // multiply-add of each channel's interleaved texel pair, t + (-fy * t + fy * b) >> 7. The alpha
 // fill goes on the result, as a blend of opaque texels is opaque.
-__attribute__((target("avx2"))) int bilinearQuads(const Source& src, const Row& r, uint32_t* row, int first,
-                                                  int last) {
+__attribute__((target("avx2"))) int bilinearQuads(Source src, Row r, uint32_t* row, int first, int last) {
     int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
     __m256i uf = fractions(u, r.du), vf = fractions(v, r.dv);
     const __m256i uStep = _mm256_set1_epi16(short(uint16_t(4 * r.du)));
     const __m256i vStep = _mm256_set1_epi16(short(uint16_t(4 * r.dv)));
     const __m256i zero = _mm256_setzero_si256();
     const __m128i fill = _mm_set1_epi32(int(src.alphaFill));
-    // Locals, as the stores to `row` could otherwise alias them and have them reloaded every time.
-    const Source image = src;
-    const int64_t du = r.du, dv = r.dv;
-    const std::ptrdiff_t stride = image.stride;
+    const std::ptrdiff_t stride = src.stride;
     int i = first;
     auto next = [&] {  // the texels of the next column
-        const uint8_t* p = image.texel(u, v);
-        u += du;
-        v += dv;
+        const uint8_t* p = src.texel(u, v);
+        u += r.du;
+        v += r.dv;
         return p;
     };
     for (; i + 3 < last; i += 4) {
@@ -136,7 +135,7 @@ __attribute__((target("avx2"))) int bilinearQuads(const Source& src, const Row& 
 }
 
 // Two inside columns at a time, with the same arithmetic as bilinear(); returns the column it stopped at.
-int bilinearPairs(const Source& src, const Row& r, uint32_t* row, int first, int last) {
+int bilinearPairs(Source src, Row r, uint32_t* row, int first, int last) {
     const __m128i zero = _mm_setzero_si128(), fill = _mm_set1_epi32(int(src.alphaFill));
     const __m128i low7 = _mm_set1_epi32(0x7F);
     int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
