@@ -93,10 +93,10 @@ __attribute__((target("avx2"))) inline __m256i down(__m256i tb, __m256i weights)
 
 // Four inside columns at a time (where the processor has AVX2), with the same sums as
 // bilinearPairs(); returns the column it stopped at. Lanes hold columns 0, 1 | 2, 3, each column's
-// four channels side by side. Shuffles bound this loop, so it spends few: the weights come from the
-// coordinates' fractions kept in 16-bit lanes (low 16 bits add up exactly), and the step down is one
-// multiply-add of each channel's interleaved texel pair, t + (-fy * t + fy * b) >> 7. The alpha
-// fill goes on the result, as a blend of opaque texels is opaque.
+// four channels side by side. The loop is bound by its instruction count, shuffles most, so it
+// spends few: the weights come from the coordinates' fractions kept in 16-bit lanes (low 16 bits
+// add up exactly), and the step down is one multiply-add of each channel's interleaved texel pair,
+// t + (-fy * t + fy * b) >> 7. The alpha fill goes on the result, as a blend of opaque texels is opaque.
 __attribute__((target("avx2"))) int bilinearQuads(Source src, Row r, uint32_t* row, int first, int last) {
     int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
     __m256i uf = fractions(u, r.du), vf = fractions(v, r.dv);
