@@ -167,11 +167,15 @@ struct CurlScene {
 void BM_CurlFrame(benchmark::State& state) {
     CurlScene scene;
     int frame = 0;
+    double drawn = 0;
     for (auto _ : state) {
         scene.step(++frame);
         scene.renderer.render(*scene.stage, scene.target);
         benchmark::ClobberMemory();
+        for (const Rectangle& r : scene.renderer.lastDrawn()) drawn += r.width * r.height;
     }
+    // The share of the stage that a frame draws; the rest stays as the last frame left it.
+    state.counters["drawn_share"] = frame ? drawn / (double(kStageW) * kStageH * frame) : 0;
 }
 BENCHMARK(BM_CurlFrame)->Unit(benchmark::kMillisecond);
 

@@ -131,6 +131,13 @@ public:
         return renderer_.render(*stage_, target_);
     }
 
+    // The share of the target that the last frame drew (the rest it left as it was).
+    double drawnShare() const {
+        double area = 0;
+        for (const rt::Rectangle& r : renderer_.lastDrawn()) area += r.width * r.height;
+        return area / (double(cairo_image_surface_get_width(target_)) * cairo_image_surface_get_height(target_));
+    }
+
     engine::CorvadexV2& root() { return *root_; }
     // The curl's turns need the pages of the spreads on either side too.
     void alsoWaitFor(int before, int after) {
@@ -271,7 +278,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
     engine::registerEngineClasses();
     rt::installModuleFactory();
     const fs::path book = makeBook(1024, 1536, "PageFlip");
-    std::vector<double> frames, rest;
+    std::vector<double> frames, rest, shares;
     int drawnAtRest = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -292,6 +299,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
                 const auto start = std::chrono::steady_clock::now();
                 open.frame();
                 frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                shares.push_back(open.drawnShare());
             }
         };
         state.ResumeTiming();
@@ -332,6 +340,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
     state.counters["p95_ms"] = percentile(frames, 0.95);
     state.counters["rest_ms"] = percentile(rest, 0.5);
     state.counters["drawn_at_rest"] = double(drawnAtRest);
+    state.counters["drawn_share"] = percentile(shares, 0.5);
 }
 
 BENCHMARK_CAPTURE(curlMoves, Drag, CurlMove::Drag)->Unit(benchmark::kMillisecond)->Iterations(3);
