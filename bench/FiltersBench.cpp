@@ -7,6 +7,7 @@
 
 #include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/Argb.h"
+#include "runtime/filters/BevelFilter.h"
 #include "runtime/filters/BoxBlur.h"
 #include "runtime/filters/ConvolutionFilter.h"
 #include "runtime/filters/GlowFilter.h"
@@ -60,7 +61,8 @@ void BM_GlowFilter(benchmark::State& state) {
     glow.quality = int(state.range(0));
     glow.inner = state.range(1) != 0;
     for (auto _ : state) {
-        glow.apply(buf);
+        // A copy keeps no coverage from the previous iteration, whose alpha an inner glow leaves as it is.
+        rt::GlowFilter(glow).apply(buf);
         benchmark::DoNotOptimize(img.at(kWidth / 2, kHeight / 2));
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -131,5 +133,33 @@ void BM_FlapResample(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_FlapResample)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A hard page's bevel while its picture fades in: each iteration copies in the page at one of two
+// brightnesses (the same alpha) and filters it, with a new filter or with one kept across iterations.
+void BM_PageBevel(benchmark::State& state) {
+    rt::PixelImage light = printedPage(1024, 1536);
+    rt::PixelImage dark = light, page(1024, 1536);
+    for (int y = 0; y < 1536; ++y)
+        for (int x = 0; x < 1024; ++x) dark.at(x, y) = 0xFF000000 | (light.at(x, y) >> 1 & 0x7F7F7F);
+    rt::BevelFilter bevel;  // the hard pages' settings
+    bevel.distance = 2;
+    bevel.highlightAlpha = bevel.shadowAlpha = 0.2;
+    bevel.strength = 0.6;
+    bevel.angle = 135;
+    const bool kept = state.range(0) != 0;
+    rt::PixelBuffer buf = page.view();
+    int64_t n = 0;
+    for (auto _ : state) {
+        rt::PixelImage& from = n++ % 2 ? dark : light;
+        std::memcpy(&page.at(0, 0), &from.at(0, 0), size_t(1024) * 1536 * 4);
+        if (kept)
+            bevel.apply(buf);
+        else
+            rt::BevelFilter(bevel).apply(buf);
+        benchmark::DoNotOptimize(page.at(0, 768));
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1536);
+}
+BENCHMARK(BM_PageBevel)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,13 +7,27 @@
 namespace rt {
 
 AlphaMask AlphaMask::fromAlpha(const PixelBuffer& buf) {
-    AlphaMask mask(buf.width, buf.height);
+    AlphaMask mask(0, 0);
+    mask.takeAlpha(buf);
+    return mask;
+}
+
+bool AlphaMask::takeAlpha(const PixelBuffer& buf) {
+    bool changed = width_ != buf.width || height_ != buf.height;
+    if (changed) *this = AlphaMask(buf.width, buf.height);
+    // Compared and written in one branch-free pass: about a copy's cost, far below a blur's.
     for (int y = 0; y < buf.height; ++y) {
         const uint32_t* src = buf.row(y);
-        uint8_t* dst = mask.row(y);
-        for (int x = 0; x < buf.width; ++x) dst[x] = uint8_t(Argb::alpha(src[x]));
+        uint8_t* dst = row(y);
+        uint8_t differs = 0;
+        for (int x = 0; x < buf.width; ++x) {
+            const auto a = uint8_t(Argb::alpha(src[x]));
+            differs |= uint8_t(dst[x] ^ a);
+            dst[x] = a;
+        }
+        changed = changed || differs != 0;
     }
-    return mask;
+    return changed;
 }
 
 AlphaMask AlphaMask::shifted(double dx, double dy) const {

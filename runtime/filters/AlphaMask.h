@@ -14,6 +14,8 @@ public:
         : width_(width), height_(height), bytes_(std::size_t(width) * std::size_t(height)) {}
 
     static AlphaMask fromAlpha(const PixelBuffer& buf);
+    // Takes the buffer's alpha channel as the plane, resized to it; false when the plane already held it.
+    bool takeAlpha(const PixelBuffer& buf);
 
     int width() const { return width_; }
     int height() const { return height_; }

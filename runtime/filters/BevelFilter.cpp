@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdlib>
 
-#include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/BoxBlur.h"
 #include "runtime/filters/EffectComposite.h"
 #include "runtime/filters/FilterOffset.h"
@@ -16,13 +15,18 @@ Outsets BevelFilter::outsets() const {
     return BoxBlur::outsets(blurX, blurY, quality) + o.outsets() + (-o).outsets();
 }
 
-void BevelFilter::apply(PixelBuffer& buf) const {
-    AlphaMask blurred = AlphaMask::fromAlpha(buf);
-    BoxBlur::blur(blurred, blurX, blurY, quality);
+BevelFilter::Edges BevelFilter::edgesOf(const AlphaMask& alpha, const CoverageSettings& s) {
+    AlphaMask blurred = alpha;
+    BoxBlur::blur(blurred, s.blurX, s.blurY, s.quality);
     // The edge facing the light is where the outline, seen from `distance` further along the shadow
     // direction, is more covered than seen from `distance` back towards the light.
-    const FilterOffset o = FilterOffset::polar(distance, angle);
-    const AlphaMask ahead = blurred.shifted(-o.dx, -o.dy), behind = blurred.shifted(o.dx, o.dy);
+    const FilterOffset o = s.offset;
+    return {blurred.shifted(-o.dx, -o.dy), blurred.shifted(o.dx, o.dy)};
+}
+
+void BevelFilter::apply(PixelBuffer& buf) const {
+    const Edges& edges = kept_.planesFor(buf, {FilterOffset::polar(distance, angle), blurX, blurY, quality}, edgesOf);
+    const AlphaMask &ahead = edges.ahead, &behind = edges.behind;
 
     // Index 255 + (ahead - behind): above 255 lights up, below it falls into shadow.
     std::array<uint32_t, 511> pixelFor;

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/BitmapFilter.h"
+#include "runtime/filters/CoverageMemo.h"
 
 namespace rt {
 
@@ -32,6 +34,16 @@ public:
     Outsets outsets() const override;
     void apply(PixelBuffer& buf) const override;
     std::shared_ptr<BitmapFilter> clone() const override;
+
+private:
+    // The blurred outline moved towards the shadow side and towards the light.
+    struct Edges {
+        AlphaMask ahead;
+        AlphaMask behind;
+    };
+    static Edges edgesOf(const AlphaMask& alpha, const CoverageSettings& s);
+
+    mutable CoverageMemo<Edges> kept_;
 };
 
 }  // namespace rt

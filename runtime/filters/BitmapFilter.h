@@ -14,7 +14,8 @@ public:
     virtual ~BitmapFilter() = default;
 
     virtual Outsets outsets() const = 0;
-    // Rewrites `buf` in place; content pixels may lie anywhere inside it.
+    // Rewrites `buf` in place; content pixels may lie anywhere inside it. A filter may keep what it
+    // worked out for its next call, so one object is applied by one thread at a time.
     virtual void apply(PixelBuffer& buf) const = 0;
     virtual std::shared_ptr<BitmapFilter> clone() const = 0;
     // True when every fully opaque pixel stays fully opaque and nothing spreads outward, so what

@@ -21,7 +21,7 @@ ShadowEffect DropShadowFilter::effect() const {
 
 Outsets DropShadowFilter::outsets() const { return effect().outsets(); }
 
-void DropShadowFilter::apply(PixelBuffer& buf) const { effect().apply(buf); }
+void DropShadowFilter::apply(PixelBuffer& buf) const { effect().apply(buf, kept_); }
 
 std::shared_ptr<BitmapFilter> DropShadowFilter::clone() const { return std::make_shared<DropShadowFilter>(*this); }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/BitmapFilter.h"
+#include "runtime/filters/CoverageMemo.h"
 
 namespace rt {
 
@@ -30,6 +32,8 @@ public:
 
 private:
     ShadowEffect effect() const;
+
+    mutable CoverageMemo<AlphaMask> kept_;
 };
 
 }  // namespace rt

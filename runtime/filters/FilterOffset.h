@@ -19,6 +19,7 @@ struct FilterOffset {
     }
 
     FilterOffset operator-() const { return {-dx, -dy}; }
+    bool operator==(const FilterOffset&) const = default;
 
     // The pixels past the content that the moved effect reaches.
     Outsets outsets() const { return {reach(-dx), reach(-dy), reach(dx), reach(dy)}; }

@@ -19,7 +19,7 @@ ShadowEffect GlowFilter::effect() const {
 
 Outsets GlowFilter::outsets() const { return effect().outsets(); }
 
-void GlowFilter::apply(PixelBuffer& buf) const { effect().apply(buf); }
+void GlowFilter::apply(PixelBuffer& buf) const { effect().apply(buf, kept_); }
 
 std::shared_ptr<BitmapFilter> GlowFilter::clone() const { return std::make_shared<GlowFilter>(*this); }
 

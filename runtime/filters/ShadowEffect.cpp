@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/BoxBlur.h"
 #include "runtime/filters/EffectComposite.h"
 
@@ -13,10 +12,15 @@ Outsets ShadowEffect::outsets() const {
     return BoxBlur::outsets(blurX, blurY, quality) + offset.outsets();
 }
 
-void ShadowEffect::apply(PixelBuffer& buf) const {
-    AlphaMask mask = AlphaMask::fromAlpha(buf);
-    if (offset.dx != 0 || offset.dy != 0) mask = mask.shifted(offset.dx, offset.dy);
-    BoxBlur::blur(mask, blurX, blurY, quality);
+AlphaMask ShadowEffect::coverageOf(const AlphaMask& alpha, const CoverageSettings& s) {
+    const FilterOffset o = s.offset;
+    AlphaMask mask = o.dx != 0 || o.dy != 0 ? alpha.shifted(o.dx, o.dy) : alpha;
+    BoxBlur::blur(mask, s.blurX, s.blurY, s.quality);
+    return mask;
+}
+
+void ShadowEffect::apply(PixelBuffer& buf, CoverageMemo<AlphaMask>& kept) const {
+    const AlphaMask& mask = kept.planesFor(buf, {offset, blurX, blurY, quality}, coverageOf);
 
     // An inner effect grows from the edges inwards: it is made of the blurred uncovered area.
     std::array<uint32_t, 256> pixelFor;

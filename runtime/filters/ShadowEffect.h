@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "runtime/filters/AlphaMask.h"
+#include "runtime/filters/CoverageMemo.h"
 #include "runtime/filters/FilterOffset.h"
 #include "runtime/filters/Outsets.h"
 #include "runtime/filters/PixelBuffer.h"
@@ -23,7 +25,11 @@ struct ShadowEffect {
     FilterOffset offset;
 
     Outsets outsets() const;
-    void apply(PixelBuffer& buf) const;
+    // `kept` holds the filter's coverage from its last source, reused when it fits.
+    void apply(PixelBuffer& buf, CoverageMemo<AlphaMask>& kept) const;
+
+private:
+    static AlphaMask coverageOf(const AlphaMask& alpha, const CoverageSettings& s);
 };
 
 }  // namespace rt
