@@ -1,5 +1,6 @@
 #include "runtime/filters/AlphaMask.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/filters/Argb.h"
@@ -36,16 +37,30 @@ AlphaMask AlphaMask::shifted(double dx, double dy) const {
     const double sx = std::floor(-dx), sy = std::floor(-dy);
     const int ix = int(sx), iy = int(sy);
     const uint32_t wx = uint32_t(std::lround((-dx - sx) * 256)), wy = uint32_t(std::lround((-dy - sy) * 256));
+    auto mix = [wx, wy](uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft, uint32_t bottomRight) {
+        const uint32_t top = topLeft * (256 - wx) + topRight * wx;
+        const uint32_t bottom = bottomLeft * (256 - wx) + bottomRight * wx;
+        return uint8_t((top * (256 - wy) + bottom * wy + (1u << 15)) >> 16);
+    };
+    // Columns [inLo, inHi) read both neighbours inside the plane: no edge tests there.
+    const int inLo = std::clamp(-ix, 0, width_), inHi = std::clamp(width_ - 1 - ix, inLo, width_);
     AlphaMask out(width_, height_);
     for (int y = 0; y < height_; ++y) {
         uint8_t* dst = out.row(y);
         const int y0 = y + iy;
-        for (int x = 0; x < width_; ++x) {
+        auto nearEdge = [&](int x) {
             const int x0 = x + ix;
-            const uint32_t top = at(x0, y0) * (256 - wx) + at(x0 + 1, y0) * wx;
-            const uint32_t bottom = at(x0, y0 + 1) * (256 - wx) + at(x0 + 1, y0 + 1) * wx;
-            dst[x] = uint8_t((top * (256 - wy) + bottom * wy + (1u << 15)) >> 16);
+            dst[x] = mix(at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1));
+        };
+        const bool inside = y0 >= 0 && y0 + 1 < height_ && inLo < inHi;
+        const int lo = inside ? inLo : width_, hi = inside ? inHi : width_;
+        for (int x = 0; x < lo; ++x) nearEdge(x);
+        if (inside) {
+            const uint8_t *upper = row(y0) + (inLo + ix), *lower = row(y0 + 1) + (inLo + ix);
+            uint8_t* out0 = dst + inLo;
+            for (int i = 0; i < inHi - inLo; ++i) out0[i] = mix(upper[i], upper[i + 1], lower[i], lower[i + 1]);
         }
+        for (int x = hi; x < width_; ++x) nearEdge(x);
     }
     return out;
 }
