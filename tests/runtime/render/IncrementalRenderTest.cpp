@@ -411,6 +411,58 @@ TEST_F(IncrementalFallbackTest, ASmallMoveDrawsOnlyTheOldAndNewPlaces) {
     }
 }
 
+// A mask that moves changes what a container shows, though nothing inside the container changed.
+TEST_F(IncrementalFallbackTest, AMovedMaskRedrawsWhatItShowedAndShows) {
+    SceneMaker make(5);
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(make.rect(60, 40));
+    holder->addChild(make.bitmap());
+    auto mask = make.rect(10, 10);
+    stage->addChild(holder);
+    stage->addChild(mask);
+    holder->setMask(mask);
+    frame("masked");
+    for (const double x : {8.0, 20.5, 31.0}) {
+        mask->setX(x);
+        frame("mask at " + std::to_string(x));
+        EXPECT_LT(drawnShare(), 0.2);
+    }
+    mask->setRotation(30);
+    frame("mask turned");
+}
+
+// A container's own drawing, and a faded container that goes from one part (faded in its own
+// paint) to two (faded as a group), change where none of its children changed.
+TEST_F(IncrementalFallbackTest, AContainersOwnLookRedrawsItWhole) {
+    SceneMaker make(9);
+    auto holder = std::make_shared<Sprite>();
+    holder->graphics().beginFill(0x336699);
+    holder->graphics().drawRect(0, 0, 50, 30);
+    holder->addChild(make.rect(10, 10));
+    holder->setX(20.5);
+    stage->addChild(holder);
+    frame("container");
+    // Each change below comes after a frame that changed only a child, as the record then knows
+    // the container's children.
+    auto nudge = [&] {
+        holder->getChildAt(0)->setX(holder->getChildAt(0)->x() + 1);
+        frame("a child moved");
+    };
+    nudge();
+    holder->graphics().clear();
+    holder->graphics().beginFill(0x993366);
+    holder->graphics().drawRect(5, 5, 40, 40);
+    frame("its own drawing changed");
+    holder->graphics().clear();
+    holder->setAlpha(0.5);
+    frame("faded, one part");
+    nudge();
+    auto second = make.rect(6, 6);
+    second->setX(30);
+    holder->addChild(second);
+    frame("faded, two parts");
+}
+
 TEST_F(IncrementalFallbackTest, AChangeThatShowsNothingDrawsNothing) {
     dot->setVisible(false);
     frame("hidden");
