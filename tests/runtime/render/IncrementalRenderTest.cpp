@@ -55,9 +55,11 @@ struct Difference {
     int wrong = 0, off = 0, x = -1, y = -1;
 };
 
-// Cairo cuts a path's edges at the clip's sides before it rasterizes them, and the cut ends are
-// rounded to its fixed point: an antialiased outline that crosses a side of the drawn region gets
-// coverage a few levels off along that edge. Elsewhere the two frames must agree exactly.
+// Cairo rasterizes an antialiased path that a side of the clip cuts otherwise than the same path
+// drawn whole: along the edges of an outline that crosses a side of the drawn region its coverage
+// comes out a few levels off (up to 13 seen, for ellipses, strokes and turned polygons; upright boxes,
+// bitmaps, cached surfaces and the span filler's polygons come out the same). Such pixels sit on an
+// edge and are a sixteenth off at most; every other pixel must agree exactly.
 constexpr int kEdgeLevels = 16;
 
 Difference compare(cairo_surface_t* kept, cairo_surface_t* scratch) {
