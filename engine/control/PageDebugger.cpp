@@ -19,8 +19,6 @@ constexpr double kTileGap = 10;
 constexpr double kSnapshotMargin = 2;
 constexpr double kZoomedOut = 0.6;
 
-double configNumber(const char* name) { return rt::Value::stringToNumber(Manager::getInstance().config(name)); }
-
 std::shared_ptr<rt::DisplayObjectContainer> artwork(const char* name, const std::shared_ptr<rt::ClassDomain>& domain) {
     return std::dynamic_pointer_cast<rt::DisplayObjectContainer>(Manager::getInstance().newInstance(name, domain));
 }
@@ -57,8 +55,8 @@ bool PageDebugger::start() {
     hook(dg_, "updateBtn", [this] { update(); });
     hook(dg_, "zoomBtn", [this] { toggleZoom(); });
 
-    const int pages = rt::toIntSafe(configNumber("pages"));
-    dps_.reserve(size_t(std::max(pages, 0)));
+    const int pages = numbers_.pages();
+    dps_.reserve(size_t(pages));
     double x = kFirstTileX;
     for (int id = 0; id < pages; ++id) {
         auto mc = artwork("DebugPage", domain_);
@@ -105,7 +103,7 @@ void PageDebugger::hook(const std::shared_ptr<rt::DisplayObjectContainer>& part,
 }
 
 void PageDebugger::update() {
-    const double w = configNumber("width"), h = configNumber("height");
+    const double w = numbers_.width(), h = numbers_.height();
     for (Tile& tile : dps_) {
         auto page = Page::getPage(tile.id);
         auto box = tile.mc->getChildByName("pageContainer");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/ConfigNumbers.h"
 #include "runtime/geometry/Matrix.h"
 
 namespace rt {
@@ -60,6 +61,7 @@ private:
     std::shared_ptr<rt::Sprite> container_;
     std::shared_ptr<rt::DisplayObjectContainer> dg_;
     std::vector<Tile> dps_;
+    ConfigNumbers numbers_;  // the page count and size, read within their bounds
 };
 
 }  // namespace engine
