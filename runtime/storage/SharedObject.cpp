@@ -132,9 +132,8 @@ struct Store {
         return failed;
     }
 
-    // Reads the stored record into `record`; one that cannot be read is reported and marked unread.
-    void load(SharedObject& record, Value& data, std::string& loadError) {
-        const std::string& name = record.name();
+    // Reads the stored record `name` into `data`; one that cannot be read is reported and `loadError` set.
+    void load(const std::string& name, Value& data, std::string& loadError) {
         const auto report = [&](const std::string& why, std::string_view outcome) {
             log("SharedObject \"" + name + "\": " + why + std::string(outcome));
         };
@@ -171,7 +170,7 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) {
     std::lock_guard lock(s.mutex);
     if (auto found = s.records.find(name); found != s.records.end()) return found->second;
     std::shared_ptr<SharedObject> record(new SharedObject(name));
-    s.load(*record, record->data_, record->loadError_);
+    s.load(name, record->data_, record->loadError_);
     if (record->loadError_.empty()) s.records.emplace(name, record);  // an unread record is read again next time
     return record;
 }
