@@ -52,6 +52,8 @@ PageFlip::~PageFlip() {
 
 bool PageFlip::mobile() const { return Manager::getInstance().isMobile(); }
 
+bool PageFlip::alwaysSmooth() const { return Manager::getInstance().param("alwaysSmooth").toBoolean(); }
+
 // --- set-up
 
 void PageFlip::init(const TransitionSetup& setup) {
@@ -135,7 +137,7 @@ std::shared_ptr<Page> PageFlip::setPageLayout(int n, double x, double y, int ind
     page->reset();
     page->clearFilters();
     if (page->isHard()) applyBevel(*page);
-    page->setAlwaysSmooth(Manager::getInstance().param("alwaysSmooth").toBoolean());
+    page->setAlwaysSmooth(alwaysSmooth());
     page->removeOverlayCategory("shadow");
     if (index < pageContainer_->numChildren())
         pageContainer_->addChildAt(page, index);
@@ -202,11 +204,11 @@ void PageFlip::showPage(int pageNo, bool firstRun) {
     sizeButtons();
     if (pageNo < 0) pageNo = 0;
 
-    const bool alwaysSmooth = Manager::getInstance().param("alwaysSmooth").toBoolean();
+    const bool smoothAlready = alwaysSmooth();
     for (const auto& page : {above_.left, above_.right}) {
         if (!page) continue;
         page->removeFromDisplay();
-        if (!alwaysSmooth) page->smoothenContent();
+        if (!smoothAlready) page->smoothenContent();
     }
     rotatingPage_ = nullptr;
     underneathPage_ = nullptr;

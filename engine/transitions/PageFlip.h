@@ -122,6 +122,8 @@ private:
     std::shared_ptr<Page> slotPage(const SlotPair& pair, const CornerLocation& loc) const;
     void forEachSlot(const std::function<void(const std::shared_ptr<Page>&)>& f) const;
     bool mobile() const;
+    // Whether the book asks for its pages smoothed at all times ("alwaysSmooth").
+    bool alwaysSmooth() const;
     double W() const { return setup_.width; }
     double H() const { return setup_.height; }
     void stopTurn();

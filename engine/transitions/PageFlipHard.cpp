@@ -32,7 +32,7 @@ void PageFlip::applyHardCoverWrapper(const std::shared_ptr<Page>& mc) {
     mc->setFilters({});  // its bevel comes back with the next layout
     mc->setX(0);
     mc->setY(0);
-    if (!Manager::getInstance().param("alwaysSmooth").toBoolean()) mc->smoothenContent();
+    if (!alwaysSmooth()) mc->smoothenContent();
     hcWrapper_->addChild(mc);
 }
 

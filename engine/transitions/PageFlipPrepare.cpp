@@ -43,7 +43,7 @@ void PageFlip::prepareNeighbours() {
     const int n = toPrepare_.front();
     toPrepare_.erase(toPrepare_.begin());
     // The layout gives its pages this setting; given now, a picture that arrives is smoothed at once.
-    if (auto page = Page::getPage(n)) page->setAlwaysSmooth(Manager::getInstance().param("alwaysSmooth").toBoolean());
+    if (auto page = Page::getPage(n)) page->setAlwaysSmooth(alwaysSmooth());
     if (!toPrepare_.empty()) schedulePrepare(kTickMs);
 }
 
