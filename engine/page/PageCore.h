@@ -123,7 +123,6 @@ public:
     // The preloaders of the latest normal and high-res load.
     std::shared_ptr<rt::DisplayObject> preloader;
     std::shared_ptr<rt::DisplayObject> highPreloader;
-    // "normal", "loading" (a load started), "loaded" (the normal picture arrived).
     // Follows the normal picture: none yet, on its way, arrived, or could not be had (the place stays
     // empty until it is asked for again).
     enum class LoadState { Normal, Loading, Loaded, Failed };
