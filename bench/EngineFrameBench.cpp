@@ -131,6 +131,14 @@ public:
         return renderer_.render(*stage_, target_);
     }
 
+    // frame(), its wall time in milliseconds added to `times`.
+    bool timedFrame(std::vector<double>& times) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool drawn = frame();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return drawn;
+    }
+
     // The share of the target that the last frame drew (the rest it left as it was).
     double drawnShare() const {
         double area = 0;
@@ -196,10 +204,7 @@ void slideTurns(benchmark::State& state, int stageW, int stageH, int pageW, int 
                 state.ResumeTiming();
                 int framesInTurn = 0;
                 while (open.currentPage() == from && framesInTurn < 200) {
-                    const auto start = std::chrono::steady_clock::now();
-                    open.frame();
-                    frames.push_back(
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                    open.timedFrame(frames);
                     ++framesInTurn;
                 }
                 state.PauseTiming();
@@ -296,9 +301,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
         rt::InputInjector input(open.stage());
         auto timed = [&](int count) {
             for (int i = 0; i < count; ++i) {
-                const auto start = std::chrono::steady_clock::now();
-                open.frame();
-                frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                open.timedFrame(frames);
                 shares.push_back(open.drawnShare());
             }
         };
@@ -328,9 +331,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
         // The landing, the layout that follows it and the spine shadow's fade-in end first.
         for (int i = 0; i < 60; ++i) open.frame();
         for (int i = 0; i < 60; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            if (open.frame()) ++drawnAtRest;
-            rest.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (open.timedFrame(rest)) ++drawnAtRest;
         }
         if (open.currentPage() == 1) state.SkipWithError("the move did not turn the page");
         state.ResumeTiming();
