@@ -2,6 +2,7 @@
 // that exist, have their pictures and, where pages are drawn smoothed, their smoothed snapshots,
 // instead of making them in the frames that show the landing.
 #include <algorithm>
+#include <array>
 
 #include "engine/Manager.h"
 #include "engine/page/Page.h"
@@ -12,13 +13,15 @@ namespace engine {
 void PageFlip::restartPrepare(double delayMs) {
     prepareTimer_.kill();
     toPrepare_.clear();
-    const int here = targetPage();
-    const Spreads::Slots now = spreads_.slots(Page::oddify(here));
-    const int shown[] = {now.frontLeft, now.frontRight, now.aboveLeft, now.aboveRight, now.backLeft, now.backRight};
-    for (int spread : {Page::oddify(here + 2), Page::oddify(here - 2)}) {
+    auto pagesOf = [this](int spread) {
         const Spreads::Slots s = spreads_.slots(spread);
-        for (int n : {s.frontLeft, s.frontRight, s.aboveLeft, s.aboveRight, s.backLeft, s.backRight}) {
-            const bool known = std::find(std::begin(shown), std::end(shown), n) != std::end(shown) ||
+        return std::array{s.frontLeft, s.frontRight, s.aboveLeft, s.aboveRight, s.backLeft, s.backRight};
+    };
+    const int here = targetPage();
+    const auto shown = pagesOf(Page::oddify(here));
+    for (int spread : {Page::oddify(here + 2), Page::oddify(here - 2)}) {
+        for (int n : pagesOf(spread)) {
+            const bool known = std::find(shown.begin(), shown.end(), n) != shown.end() ||
                                std::find(toPrepare_.begin(), toPrepare_.end(), n) != toPrepare_.end();
             if (n >= 0 && n < setup_.pages && !known) toPrepare_.push_back(n);
         }
