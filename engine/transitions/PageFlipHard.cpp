@@ -2,7 +2,6 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/Manager.h"
 #include "engine/page/Page.h"
 #include "engine/transitions/PageFlip.h"
 #include "runtime/display/Shape.h"

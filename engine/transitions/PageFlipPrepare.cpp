@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/Manager.h"
 #include "engine/page/Page.h"
 #include "engine/transitions/PageFlip.h"
 
