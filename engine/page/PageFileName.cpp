@@ -1,7 +1,6 @@
 #include "engine/page/PageFileName.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 #include "engine/ConfigNumbers.h"
@@ -54,20 +53,17 @@ bool PageFileName::landsInsideBook(const std::string& path, const std::string& d
 }
 
 bool PageFileName::remoteFolderAllowed(std::string_view folder) {
-    for (std::string_view scheme : {"http://", "https://"}) {
-        if (folder.size() < scheme.size()) continue;
-        std::string lower(folder.substr(0, scheme.size()));
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (lower != scheme) continue;
-        // A host, then a path that stays below it; a port's colon is the only one allowed.
-        const std::string_view rest = folder.substr(scheme.size());
-        const size_t slash = std::min(rest.find('/'), rest.size());
-        const std::string_view host = rest.substr(0, slash);
-        if (host.empty() || host.find_first_of("@\\?#") != std::string_view::npos) return false;
-        if (host.find(':') != host.rfind(':')) return false;
-        return slash == rest.size() || staysInside(rest.substr(slash + 1));
-    }
-    return staysInside(folder);
+    if (rt::Fetcher::resolve(folder, "").kind != rt::Fetcher::Target::Kind::Http) return staysInside(folder);
+    // The scheme ends at the first colon; "//", a host, then a path that stays below it; a port's
+    // colon is the only one allowed.
+    const size_t afterScheme = folder.find(':') + 1;
+    if (folder.substr(afterScheme, 2) != "//") return false;
+    const std::string_view rest = folder.substr(afterScheme + 2);
+    const size_t slash = std::min(rest.find('/'), rest.size());
+    const std::string_view host = rest.substr(0, slash);
+    if (host.empty() || host.find_first_of("@\\?#") != std::string_view::npos) return false;
+    if (host.find(':') != host.rfind(':')) return false;
+    return slash == rest.size() || staysInside(rest.substr(slash + 1));
 }
 
 bool PageFileName::staysInside(std::string_view piece) {
