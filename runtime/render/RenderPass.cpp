@@ -292,9 +292,13 @@ void RenderPass::drawParts(const DisplayObject& o, const DisplayObjectContainer*
     const std::vector<Occlusion> children = occlusions(*c, cr, content);
     auto drawLeavingOut = [&](const Occlusion& occlusion, const auto& draw) {
         if (occlusion.hidden) return;
-        RenderPass under = *this;
-        under.hidden_.insert(under.hidden_.end(), occlusion.hiddenBy.begin(), occlusion.hiddenBy.end());
-        const RenderPass& pass = occlusion.hiddenBy.empty() ? *this : under;
+        // Copied only when opaque polygons lie over the part: most parts draw with this pass as it is.
+        std::optional<RenderPass> under;
+        if (!occlusion.hiddenBy.empty()) {
+            under = *this;
+            under->hidden_.insert(under->hidden_.end(), occlusion.hiddenBy.begin(), occlusion.hiddenBy.end());
+        }
+        const RenderPass& pass = under ? *under : *this;
         if (!occlusion.under) {
             draw(pass);
             return;
