@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "runtime/paint/DeviceRaster.h"
+#include "runtime/paint/Pixels.h"
 #include "runtime/paint/PolygonCoverage.h"
 #include "runtime/paint/SpanBlend.h"
 
@@ -67,10 +68,7 @@ std::optional<Target> imageTarget(cairo_t* cr) {
     cairo_surface_get_device_scale(s, &sx, &sy);
     cairo_surface_get_device_offset(s, &ox, &oy);
     if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy)) return std::nullopt;
-    cairo_surface_flush(s);
-    return Target{{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)), cairo_image_surface_get_width(s),
-                   cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s)},
-                  int(ox), int(oy)};
+    return Target{Pixels::of(s), int(ox), int(oy)};
 }
 
 void blendRow(const Target& target, const ClipPolygon::Source& source, uint8_t alpha, int y,
