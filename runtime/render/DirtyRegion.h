@@ -29,8 +29,6 @@ public:
     // Records `stage` and returns the whole-pixel device rectangles that changed since the last
     // record (none: nothing changed), or nullopt when the whole view must be drawn.
     std::optional<std::vector<Rectangle>> update(const Stage& stage, const Rectangle& view);
-    // Forgets the last record: the next update() asks for the whole view.
-    void forget() { known_ = false; }
 
 private:
     // One object as it was drawn. `object` is only compared, never followed: it may be gone.
