@@ -102,10 +102,10 @@ void paintGroupWithAlpha(cairo_t* cr, double alpha) {
 
 }  // namespace
 
+// Built afresh rather than copied: the polygon and the hidden list would be copied only to be dropped.
 RenderPass RenderPass::withoutPolygon() const {
-    RenderPass pass = *this;
-    pass.polygon_.reset();
-    pass.hidden_.clear();
+    RenderPass pass(quality_, coverage_, stats_, snapMoves_);
+    pass.view_ = view_;
     return pass;
 }
 
