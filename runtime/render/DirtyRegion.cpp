@@ -73,8 +73,9 @@ DirtyRegion::Record DirtyRegion::fresh(const DisplayObject& o, const Matrix& toD
 }
 
 bool DirtyRegion::samePlace(const Record& a, const Record& b) {
-    return a.object == b.object && a.lookVersion == b.lookVersion && a.matrix == b.matrix && a.alpha == b.alpha && a.colorTransform == b.colorTransform &&
-           a.cached == b.cached && a.mask == b.mask && a.maskVersion == b.maskVersion && a.maskMatrix == b.maskMatrix;
+    return a.object == b.object && a.lookVersion == b.lookVersion && a.matrix == b.matrix && a.alpha == b.alpha &&
+           a.colorTransform == b.colorTransform && a.cached == b.cached && a.mask == b.mask &&
+           a.maskVersion == b.maskVersion && a.maskMatrix == b.maskMatrix;
 }
 
 DirtyRegion::Record DirtyRegion::compare(Record& old, const DisplayObject& o, const Matrix& toDevice) {
@@ -83,8 +84,9 @@ DirtyRegion::Record DirtyRegion::compare(Record& old, const DisplayObject& o, co
     now = fresh(o, toDevice);
     const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
     // A cached surface, or anything whose own look changed, is drawn again whole; a plain
-    // container in the same place only where its children changed. A faded or tinted one may draw its parts as one group
-    // or each on its own as their number changes, which rounds differently: it is drawn whole.
+    // container in the same place only where its children changed. A faded or tinted one may draw
+    // its parts as one group or each on its own as their number changes, which rounds differently:
+    // it is drawn whole.
     const bool plain = c && samePlace(old, now) && !now.cached && now.alpha == 1 &&
                        now.colorTransform == ColorTransform{};
     if (!plain || !old.childrenKnown) {
