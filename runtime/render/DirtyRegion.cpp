@@ -66,9 +66,13 @@ DirtyRegion::Record DirtyRegion::shallow(const DisplayObject& o, const Matrix& t
     return r;
 }
 
+Rectangle DirtyRegion::extentOf(const DisplayObject& o, const Matrix& toDevice) {
+    return grown(o.boundsIn(toDevice), kEdgeRoom + filterReach(o));
+}
+
 DirtyRegion::Record DirtyRegion::fresh(const DisplayObject& o, const Matrix& toDevice) {
     Record r = shallow(o, toDevice);
-    r.extent = grown(o.boundsIn(toDevice), kEdgeRoom + filterReach(o));
+    r.extent = extentOf(o, toDevice);
     return r;
 }
 
@@ -81,7 +85,7 @@ bool DirtyRegion::samePlace(const Record& a, const Record& b) {
 DirtyRegion::Record DirtyRegion::compare(Record& old, const DisplayObject& o, const Matrix& toDevice) {
     Record now = shallow(o, toDevice);
     if (samePlace(old, now) && old.version == now.version) return std::move(old);
-    now = fresh(o, toDevice);
+    now.extent = extentOf(o, toDevice);
     const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
     // A cached surface, or anything whose own look changed, is drawn again whole; a plain
     // container in the same place only where its children changed. A faded or tinted one may draw

@@ -49,6 +49,8 @@ private:
     };
 
     static Record shallow(const DisplayObject& o, const Matrix& toDevice);
+    // Where the subtree of `o` can draw on the device, filters and edges included.
+    static Rectangle extentOf(const DisplayObject& o, const Matrix& toDevice);
     static Record fresh(const DisplayObject& o, const Matrix& toDevice);
     static bool samePlace(const Record& a, const Record& b);
     // Compares `o` with its `old` record, adding what changed; returns its new record.
