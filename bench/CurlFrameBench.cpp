@@ -92,6 +92,9 @@ std::shared_ptr<Shape> polygon(std::initializer_list<Point> points) {
     return s;
 }
 
+// The next page's part that the turning page no longer covers, beyond the fold.
+std::shared_ptr<Shape> beyondFold() { return polygon({{1300, 0}, {2048, 0}, {2048, 1536}, {1150, 1536}}); }
+
 // The curl as the reader draws it: the left page, the turning page's front up to the fold, the next
 // page uncovered beyond it (clipped by its own outline, under a dark box and the cast shadow, both
 // clipped to it), the back of the turning page rotated and clipped to the flap, a shading across the
@@ -106,11 +109,11 @@ struct CurlScene {
     CurlScene() {
         stage->addChild(pagePicture(1, 0));
         auto next = pagePicture(4, kPageW);
-        next->setMask(polygon({{1300, 0}, {2048, 0}, {2048, 1536}, {1150, 1536}}));
+        next->setMask(beyondFold());
         stage->addChild(next);
         auto darkBox = rectShape(kPageW, 0, kPageW, kPageH);
         darkBox->setAlpha(0.25);
-        darkBox->setMask(polygon({{1300, 0}, {2048, 0}, {2048, 1536}, {1150, 1536}}));
+        darkBox->setMask(beyondFold());
         stage->addChild(darkBox);
         auto front = pagePicture(2, kPageW);
         front->setMask(polygon({{1024, 0}, {1300, 0}, {1150, 1536}, {1024, 1536}}));
@@ -135,7 +138,7 @@ struct CurlScene {
         castShadow->setX(1760);
         castShadow->setY(-40);
         castShadow->setRotation(2);
-        castShadow->setMask(polygon({{1300, 0}, {2048, 0}, {2048, 1536}, {1150, 1536}}));
+        castShadow->setMask(beyondFold());
         stage->addChild(castShadow);
 
         shading = shadow(260, 1900, 0xFFFFFF, 0.35);
