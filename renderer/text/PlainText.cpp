@@ -6,25 +6,28 @@ namespace renderer {
 
 namespace {
 
-void collect(pugi::xml_node node, std::string& out) {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            out += child.value();
-            continue;
+// pugixml walks the tree without recursion: a book's source may nest as deep as its file does.
+class Collector : public pugi::xml_tree_walker {
+public:
+    std::string out;
+
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            out += node.value();
+        } else if (node.type() == pugi::node_element) {
+            const std::string_view name = node.name();
+            if ((name == "p" || name == "br") && !out.empty() && out.back() != '\n') out += '\n';
         }
-        if (child.type() != pugi::node_element) continue;
-        const std::string_view name = child.name();
-        const bool breaks = name == "p" || name == "br";
-        if (breaks && !out.empty() && out.back() != '\n') out += '\n';
-        collect(child, out);
+        return true;
     }
-}
+};
 
 }  // namespace
 
 std::string PlainText::of(pugi::xml_node source) {
-    std::string out;
-    collect(source, out);
+    Collector collector;
+    source.traverse(collector);
+    const std::string& out = collector.out;
     // Publishers indent their sources: the text starts and ends with what it says.
     const size_t first = out.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return "";

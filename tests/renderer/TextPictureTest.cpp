@@ -106,5 +106,17 @@ TEST(PlainTextTest, ParagraphsBecomeLinesAndMarkupGoes) {
     EXPECT_EQ("", PlainText::of(pugi::xml_node()));
 }
 
+TEST(PlainTextTest, ASourceNestedAMillionLevelsDeepIsReadWithoutOverflowingTheStack) {
+    constexpr int kLevels = 1000000;
+    std::string xml = "<source>";
+    for (int i = 0; i < kLevels; ++i) xml += "<b>";
+    xml += "deep";
+    for (int i = 0; i < kLevels; ++i) xml += "</b>";
+    xml += "</source>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size()));
+    EXPECT_EQ("deep", PlainText::of(doc.child("source")));
+}
+
 }  // namespace
 }  // namespace renderer::test
