@@ -44,6 +44,8 @@ std::shared_ptr<TextItem> TextItem::make(pugi::xml_node xml, int page, int id) {
 TextItem::TextItem(pugi::xml_node xml, int pageNo, int index)
     : page(pageNo), id(index), plainText_(PlainText::of(xml.child("source"))) {}
 
+TextItem::~TextItem() { endDrag(); }
+
 void TextItem::build(pugi::xml_node xml) {
     if (!xml.child("region")) return;
     setX(Asset::number(xml, "region/x"));
@@ -125,12 +127,29 @@ std::optional<int> TextItem::offsetAtPointer() const {
 }
 
 void TextItem::pressed() {
+    endDrag();  // a press without its release (a second finger) leaves no listener behind
     selectionStart_ = offsetAtPointer();
     selectionEnd_ = selectionStart_;
     auto stage = this->stage();
     if (!selectionStart_ || !stage) return;
-    moveListener_ = stage->addEventListener(rt::MouseEvent::MOUSE_MOVE, [this](rt::Event&) { dragged(); });
-    releaseListener_ = stage->addEventListener(rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { released(); });
+    // The stage outlives the item, and the item may leave it during the drag: the listeners hold the
+    // item weakly and come off the stage they were put on.
+    dragStage_ = stage;
+    std::weak_ptr<TextItem> weak = std::static_pointer_cast<TextItem>(sharedObject());
+    moveListener_ = stage->addEventListener(rt::MouseEvent::MOUSE_MOVE, [weak](rt::Event&) {
+        if (auto item = weak.lock()) item->dragged();
+    });
+    releaseListener_ = stage->addEventListener(rt::MouseEvent::MOUSE_UP, [weak](rt::Event&) {
+        if (auto item = weak.lock()) item->released();
+    });
+}
+
+void TextItem::endDrag() {
+    if (auto stage = dragStage_.lock()) {
+        stage->removeEventListener(moveListener_);
+        stage->removeEventListener(releaseListener_);
+    }
+    dragStage_.reset();
 }
 
 void TextItem::dragged() {
@@ -141,10 +160,7 @@ void TextItem::dragged() {
 }
 
 void TextItem::released() {
-    if (auto stage = this->stage()) {
-        stage->removeEventListener(moveListener_);
-        stage->removeEventListener(releaseListener_);
-    }
+    endDrag();
     selection_->graphics().clear();
     if (selectionStart_ && selectionEnd_ && *selectionStart_ != *selectionEnd_)
         addHighlight(std::min(*selectionStart_, *selectionEnd_), std::max(*selectionStart_, *selectionEnd_));

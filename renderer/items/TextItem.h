@@ -9,8 +9,9 @@
 #include "runtime/display/Sprite.h"
 
 namespace rt {
+class Stage;
 class TextField;
-}
+}  // namespace rt
 
 namespace renderer {
 
@@ -26,6 +27,7 @@ public:
     // `page`: the page number; `id`: the item's index among the page element's children after `no`.
     static std::shared_ptr<TextItem> make(pugi::xml_node xml, int page, int id);
     TextItem(pugi::xml_node xml, int page, int id);
+    ~TextItem() override;
 
     const std::string& plainText() const { return plainText_; }
     // Nothing without a region.
@@ -48,6 +50,8 @@ private:
     void pressed();
     void dragged();
     void released();
+    // Takes the drag's listeners off the stage they were put on.
+    void endDrag();
 
     std::string plainText_;
     std::shared_ptr<rt::TextField> field_;
@@ -57,6 +61,7 @@ private:
     std::optional<int> selectionEnd_;
     rt::ListenerId moveListener_ = 0;
     rt::ListenerId releaseListener_ = 0;
+    std::weak_ptr<rt::Stage> dragStage_;
 };
 
 }  // namespace renderer

@@ -5,6 +5,7 @@
 #include "renderer/BookPage.h"
 #include "renderer/items/Object3DItem.h"
 #include "renderer/items/TextItem.h"
+#include "runtime/input/MouseEvent.h"
 #include "runtime/loading/IOErrorEvent.h"
 #include "runtime/loading/Loader.h"
 #include "runtime/render/Renderer.h"
@@ -114,6 +115,21 @@ TEST_F(BookRendererTest, ADragAcrossTheTextKeepsAHighlightAndTheDrawModeHidesThe
     EXPECT_EQ(9, list->back().get("end").toNumber());
     EXPECT_EQ(7, list->back().get("page").toNumber());
     EXPECT_EQ(1, flushes);
+}
+
+TEST_F(BookRendererTest, ADragWhoseTextLeavesTheStageStillEndsAndLeavesNoListenerBehind) {
+    show(7);
+    auto text = pageObject(7)->texts()[0];
+    const auto from = text->field()->getCharBoundaries(6);
+    const rt::Point a = text->field()->localToGlobal({from->x + 1, from->y + from->height / 2});
+    const bool moveHeardBefore = stage->hasEventListener(rt::MouseEvent::MOUSE_MOVE);
+    const bool releaseHeardBefore = stage->hasEventListener(rt::MouseEvent::MOUSE_UP);
+    input->press(a.x, a.y);
+    ASSERT_TRUE(stage->hasEventListener(rt::MouseEvent::MOUSE_MOVE));
+    text->parent()->removeChild(text);  // the page turns away while the finger is down
+    input->release(a.x, a.y);
+    EXPECT_EQ(moveHeardBefore, stage->hasEventListener(rt::MouseEvent::MOUSE_MOVE));
+    EXPECT_EQ(releaseHeardBefore, stage->hasEventListener(rt::MouseEvent::MOUSE_UP));
 }
 
 TEST_F(BookRendererTest, ATapOnA3DObjectAsksTheHostForTheViewer) {
