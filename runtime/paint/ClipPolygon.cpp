@@ -29,6 +29,32 @@ double signedArea(const std::vector<Point>& p) {
     return sum / 2;
 }
 
+// The loop `points` cut by each side of the convex loop `by` in turn (Sutherland and Hodgman). A
+// concave loop may come out as pieces joined along the sides of `by`.
+std::vector<Point> cutBy(const std::vector<Point>& points, const std::vector<Point>& by) {
+    const double orientation = signedArea(by) > 0 ? 1 : -1;
+    std::vector<Point> out = points, in;
+    const size_t n = by.size();
+    for (size_t i = 0; i < n && !out.empty(); ++i) {
+        const Point a = by[i], b = by[(i + 1) % n];
+        auto inside = [&](Point p) { return cross(a, b, p) * orientation >= 0; };
+        auto crossing = [&](Point p, Point q) {
+            const double dp = cross(a, b, p), dq = cross(a, b, q);
+            const double t = dp / (dp - dq);
+            return Point{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+        };
+        in.swap(out);
+        out.clear();
+        for (size_t j = 0; j < in.size(); ++j) {
+            const Point p = in[j], q = in[(j + 1) % in.size()];
+            const bool pIn = inside(p), qIn = inside(q);
+            if (pIn) out.push_back(p);
+            if (pIn != qIn) out.push_back(crossing(p, q));
+        }
+    }
+    return out;
+}
+
 // The points without repeats (the loop closes by itself) and without points on a straight run.
 std::vector<Point> corners(const std::vector<Point>& points) {
     std::vector<Point> out;
@@ -167,27 +193,23 @@ Rectangle ClipPolygon::bounds() const {
 // Cuts this polygon by each side of the other in turn (Sutherland and Hodgman).
 ClipPolygon ClipPolygon::intersection(const ClipPolygon& other) const {
     if (empty() || other.empty()) return {};
-    const double orientation = signedArea(other.points_) > 0 ? 1 : -1;
-    std::vector<Point> out = points_, in;
-    const size_t n = other.points_.size();
-    for (size_t i = 0; i < n && !out.empty(); ++i) {
-        const Point a = other.points_[i], b = other.points_[(i + 1) % n];
-        auto inside = [&](Point p) { return cross(a, b, p) * orientation >= 0; };
-        auto crossing = [&](Point p, Point q) {
-            const double dp = cross(a, b, p), dq = cross(a, b, q);
-            const double t = dp / (dp - dq);
-            return Point{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
-        };
-        in.swap(out);
-        out.clear();
-        for (size_t j = 0; j < in.size(); ++j) {
-            const Point p = in[j], q = in[(j + 1) % in.size()];
-            const bool pIn = inside(p), qIn = inside(q);
-            if (pIn) out.push_back(p);
-            if (pIn != qIn) out.push_back(crossing(p, q));
-        }
-    }
-    return ClipPolygon{corners(out)};
+    return ClipPolygon{corners(cutBy(points_, other.points_))};
+}
+
+std::optional<ClipPolygon> ClipPolygon::convexWithin(const std::vector<Point>& points, const Rectangle& box) {
+    for (const Point& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    if (box.isEmpty()) return ClipPolygon{};
+    const std::vector<Point> cut =
+        cutBy(points, {{box.left(), box.top()}, {box.right(), box.top()}, {box.right(), box.bottom()},
+                       {box.left(), box.bottom()}});
+    auto polygon = convex(cut);
+    // Pieces that the box parts are joined along its sides, which can make a convex outline of
+    // more than they cover: the areas tell.
+    if (polygon && std::abs(std::abs(signedArea(polygon->points_)) - std::abs(signedArea(cut))) >
+                       1e-6 * std::max(1.0, box.width * box.height))
+        return std::nullopt;
+    return polygon;
 }
 
 // Each side's line moved inwards, and the corners where consecutive lines meet.

@@ -45,6 +45,9 @@ public:
     // nullopt when the points (device pixels, closed implicitly) do not make one convex loop of
     // at most 64 corners; fewer than three distinct points make an empty polygon.
     static std::optional<ClipPolygon> convex(const std::vector<Point>& points);
+    // The part of a loop, convex or not, that lies inside `box`, when that part is convex: a mask
+    // whose outline bends only where it cannot show.
+    static std::optional<ClipPolygon> convexWithin(const std::vector<Point>& points, const Rectangle& box);
 
     bool empty() const { return points_.size() < 3; }
     const std::vector<Point>& points() const { return points_; }

@@ -100,12 +100,13 @@ const GraphicsPath* OpaqueCover::maskPath(const DisplayObject& mask) {
     return path;
 }
 
-std::optional<ClipPolygon> OpaqueCover::maskPolygon(const DisplayObject& mask, const Matrix& maskToDevice) {
+std::optional<ClipPolygon> OpaqueCover::maskPolygon(const DisplayObject& mask, const Matrix& maskToDevice,
+                                                    const std::optional<Rectangle>& within) {
     const GraphicsPath* path = maskPath(mask);
     auto corners = path ? path->asPolygon() : std::nullopt;
     if (!corners) return std::nullopt;
     for (Point& p : *corners) p = maskToDevice.transformPoint(p);
-    return ClipPolygon::convex(*corners);
+    return within ? ClipPolygon::convexWithin(*corners, *within) : ClipPolygon::convex(*corners);
 }
 
 std::optional<ClipPolygon> OpaqueCover::polygon(const DisplayObject& o, const Matrix& toDevice) {

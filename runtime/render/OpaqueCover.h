@@ -30,8 +30,10 @@ public:
     static std::optional<Rectangle> maskBox(const DisplayObject& mask, const Matrix& maskToDevice);
     // The single-fill path of a mask made of vector content only; nullptr when it has more.
     static const GraphicsPath* maskPath(const DisplayObject& mask);
-    // The convex device polygon of a single-fill mask made of straight lines only.
-    static std::optional<ClipPolygon> maskPolygon(const DisplayObject& mask, const Matrix& maskToDevice);
+    // The convex device polygon of a single-fill mask made of straight lines only; with `within`, of
+    // the part of such a mask inside that device box, which may be convex where the whole is not.
+    static std::optional<ClipPolygon> maskPolygon(const DisplayObject& mask, const Matrix& maskToDevice,
+                                                  const std::optional<Rectangle>& within = std::nullopt);
     // A convex device area where `o` paints every pixel opaque: an opaque bitmap at any scale or
     // rotation (less the pixels its edges may fade over), in containers, cut by convex masks.
     static std::optional<ClipPolygon> polygon(const DisplayObject& o, const Matrix& toDevice);

@@ -179,8 +179,11 @@ void RenderPass::drawThroughMask(const DisplayObject& o, cairo_t* cr, double alp
     const Matrix maskToLocal = o.maskToLocal();
     if (!coverage_) {
         const Matrix toDevice = maskToLocal.concat(DeviceSpace::matrix(cr));
+        // Only the part of the mask inside the clip can show; a pixel more keeps its edges' coverage.
+        const Rectangle shows = padded(DeviceSpace::clipExtents(cr), 1, 1, 1, 1);
         // An upright box stays Cairo's: a clip of whole pixels costs it nothing.
-        if (const auto polygon = OpaqueCover::maskPolygon(mask, toDevice); polygon && !OpaqueCover::maskBox(mask, toDevice)) {
+        if (const auto polygon = OpaqueCover::maskPolygon(mask, toDevice, shows);
+            polygon && !OpaqueCover::maskBox(mask, toDevice)) {
             drawInPolygon(o, cr, alpha, ct, perPixel, polygon_ ? polygon_->intersection(*polygon) : *polygon);
             return;
         }

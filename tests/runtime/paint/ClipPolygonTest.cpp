@@ -233,6 +233,38 @@ TEST(ClipPolygonTest, OnlyOneConvexLoopIsAClipPolygon) {
     EXPECT_FALSE(ClipPolygon::convex(round));
 }
 
+// A mask may bend where it cannot show: a turned page's outline notches far below the page.
+TEST(ClipPolygonTest, ConvexWithinABoxWhereTheWholeIsNot) {
+    const Rectangle view(0, 0, 2048, 1536);
+    const std::vector<Point> notched{{238.7, 0}, {2048, 0}, {2048, 2560}, {0, 2560}, {0, 2560}, {0, 2568}};
+    ASSERT_FALSE(ClipPolygon::convex(notched));
+    const auto inView = ClipPolygon::convexWithin(notched, view);
+    ASSERT_TRUE(inView);
+    // Three corners of the view and where the slanted side leaves its bottom edge.
+    EXPECT_EQ(inView->points().size(), 4u);
+    const Rectangle b = inView->bounds();
+    EXPECT_NEAR(b.left(), 238.7 * (1 - 1536.0 / 2568), 1e-9);
+    EXPECT_EQ(b.top(), 0);
+    EXPECT_EQ(b.right(), 2048);
+    EXPECT_EQ(b.bottom(), 1536);
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        bool convex;
+    };
+    const std::vector<Case> cases{
+        // Both arms of a U in the box: cut apart, they join along its bottom side into more than they cover.
+        {"two arms", {{0, 0}, {10, 0}, {10, 50}, {20, 50}, {20, 0}, {30, 0}, {30, 60}, {0, 60}}, false},
+        {"dent inside", {{0, 0}, {10, 0}, {5, 2}, {10, 10}, {0, 10}}, false},
+        {"dent outside", {{0, 0}, {30, 0}, {35, 20}, {40, 0}, {40, 40}, {0, 40}}, true},
+        {"bow tie", {{0, 0}, {30, 30}, {30, 0}, {0, 30}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClipPolygon::convexWithin(c.points, {0, 0, 30, 30}).has_value(), c.convex) << c.name;
+    EXPECT_TRUE(ClipPolygon::convexWithin(notched, {3000, 0, 10, 10})->empty());
+    EXPECT_FALSE(ClipPolygon::convexWithin({{0, 0}, {10, 0}, {NAN, 5}}, view));
+}
+
 TEST(ClipPolygonTest, IntersectionKeepsTheCommonPart) {
     const auto a = ClipPolygon::convex({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
     const auto b = ClipPolygon::convex({{10, 30}, {10, 5}, {30, 5}, {30, 30}});  // the other way round

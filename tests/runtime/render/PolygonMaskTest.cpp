@@ -79,6 +79,15 @@ const std::vector<Scene>& scenes() {
              p->setMask(quad());
              stage.addChild(p);
          }},
+        {"a rotated picture under a mask that bends only outside the stage",
+         [](Stage& stage) {
+             auto p = picture();
+             p->setRotation(20);
+             p->setX(30);
+             p->setScaleX(1.3);
+             p->setMask(polygon({{14.5, 6}, {80, 10.25}, {70, 88}, {40, 140}, {30, 130}, {20, 140}}));
+             stage.addChild(p);
+         }},
         {"a picture placed at whole pixels",
          [](Stage& stage) {
              auto p = picture(true);
