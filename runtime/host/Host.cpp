@@ -81,10 +81,33 @@ bool Host::draw() {
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         // A new surface may sit at the old one's address; the renderer must not take it for the old one.
         renderer_.invalidate();
+        unshownWhole_ = true;
     }
     const bool drew = renderer_.render(*stage_, surface_);
-    if (drew) ++draws_;
+    if (drew) {
+        ++draws_;
+        noteDrawn(renderer_.lastDrawn());
+    }
     return drew;
+}
+
+void Host::noteDrawn(const std::vector<Rectangle>& drawn) {
+    // Past this many pieces one copy of the whole frame costs about as much.
+    constexpr size_t kMostPieces = 256;
+    if (unshownWhole_) return;
+    unshown_.insert(unshown_.end(), drawn.begin(), drawn.end());
+    if (unshown_.size() <= kMostPieces) return;
+    unshown_.clear();
+    unshownWhole_ = true;
+}
+
+std::vector<Rectangle> Host::takeDrawnSinceShown() {
+    std::vector<Rectangle> drawn;
+    drawn.swap(unshown_);
+    if (unshownWhole_ && surface_)
+        drawn.assign(1, Rectangle(0, 0, cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_)));
+    unshownWhole_ = false;
+    return drawn;
 }
 
 bool Host::writePng(const std::string& path) {

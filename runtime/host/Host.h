@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/render/Renderer.h"
 #include "runtime/time/Scheduler.h"
@@ -74,16 +75,23 @@ protected:
     virtual void waitForEvents(double ms);
     // Shows the frame; `fresh` when it was drawn again since the last call.
     virtual void present(bool fresh);
+    // The device rectangles of the frame drawn since the last call, the whole frame after a new
+    // surface or when the pieces are many: what a host that keeps a copy of the frame must update.
+    std::vector<Rectangle> takeDrawnSinceShown();
 
 private:
     // Draws into the frame surface when the stage changed; true when it drew.
     bool draw();
+    // Keeps what a draw covered until the host shows the frame.
+    void noteDrawn(const std::vector<Rectangle>& drawn);
     void advanceClock();
 
     std::shared_ptr<Stage> stage_;
     Clock clock_;
     Renderer renderer_;
     cairo_surface_t* surface_ = nullptr;
+    std::vector<Rectangle> unshown_;
+    bool unshownWhole_ = true;
     HookId frameHook_ = 0;
     uint64_t frames_ = 0;
     uint64_t turns_ = 0;

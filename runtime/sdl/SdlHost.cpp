@@ -157,10 +157,12 @@ void SdlHost::present(bool fresh) {
     needsPresent_ = false;
 }
 
-// ARGB8888 is Cairo's ARGB32 on a little-endian machine, so the frame goes up unconverted.
+// ARGB8888 is Cairo's ARGB32 on a little-endian machine, so the frame goes up unconverted; only the
+// parts drawn since the last upload go up again.
 void SdlHost::upload() {
     cairo_surface_t* s = frame();
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    std::vector<Rectangle> drawn = takeDrawnSinceShown();
     if (!texture_ || w != textureWidth_ || h != textureHeight_) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -168,9 +170,18 @@ void SdlHost::upload() {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         textureWidth_ = w;
         textureHeight_ = h;
+        drawn.assign(1, Rectangle(0, 0, w, h));
     }
     cairo_surface_flush(s);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+    const unsigned char* pixels = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (const Rectangle& r : drawn) {
+        const int l = std::max(0, int(std::floor(r.left()))), t = std::max(0, int(std::floor(r.top())));
+        const int right = std::min(w, int(std::ceil(r.right()))), bottom = std::min(h, int(std::ceil(r.bottom())));
+        if (right <= l || bottom <= t) continue;
+        const SDL_Rect box{l, t, right - l, bottom - t};
+        SDL_UpdateTexture(texture_, &box, pixels + std::ptrdiff_t(t) * stride + std::ptrdiff_t(l) * 4, stride);
+    }
 }
 
 void SdlHost::copyToBackBuffer() {

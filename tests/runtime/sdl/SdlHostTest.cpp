@@ -216,6 +216,35 @@ TEST_F(SdlHostTest, AClickInTheWindowReachesTheStageAndTheNextFrameShowsIt) {
     cairo_surface_destroy(png);
 }
 
+// The window gets only the parts drawn since it last showed the frame, also those drawn in between
+// without being shown (a PNG written between frames).
+TEST_F(SdlHostTest, TheWindowShowsEveryPartDrawnSinceItLastShowedTheFrame) {
+    auto other = std::make_shared<Sprite>();
+    paint(*other, 0x2060C0, 40, 40);
+    other->setX(240);
+    other->setY(20);
+    stage->addChild(other);
+    SdlHost host(stage);
+    open(host);
+    ASSERT_TRUE(host.run(2));
+    test::TempFolder folder;
+    square->setX(20);
+    ASSERT_TRUE(host.writePng((folder.path() / "between.png").string()));
+    other->setY(150);
+    ASSERT_TRUE(host.run(2));
+    double drawnArea = 0;
+    for (const Rectangle& r : host.renderer().lastDrawn()) drawnArea += r.width * r.height;
+    ASSERT_LT(drawnArea, 320 * 240 / 2) << "the last frame drew the whole stage, so this shows nothing";
+    auto shown = host.readPresented();
+    ASSERT_TRUE(shown);
+    for (int y = 0; y < 240; y += 5)
+        for (int x = 0; x < 320; x += 5)
+            ASSERT_EQ(pixelOf(shown, x, y) & 0xFFFFFF, test::probe(host.frame(), x, y) & 0xFFFFFF) << x << "," << y;
+    EXPECT_TRUE(test::pixelNear(pixelOf(shown, 50, 110), 0xFFC03010));   // moved in the PNG's drawing
+    EXPECT_TRUE(test::pixelNear(pixelOf(shown, 130, 110), 0xFFFFFFFF));  // where it was
+    EXPECT_TRUE(test::pixelNear(pixelOf(shown, 260, 170), 0xFF2060C0));  // moved in the last frame
+}
+
 TEST_F(SdlHostTest, TheBackKeyEndsTheLoopUnlessItsDefaultIsPrevented) {
     for (bool prevent : {false, true}) {
         SCOPED_TRACE(prevent ? "prevented" : "not prevented");
