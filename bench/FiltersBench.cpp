@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -136,16 +137,22 @@ BENCHMARK(BM_FlapResample)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A hard page's bevel while its picture fades in: each iteration copies in the page at one of two
 // brightnesses (the same alpha) and filters it, with a new filter or with one kept across iterations.
+// The hard pages' settings.
+rt::BevelFilter hardPageBevel() {
+    rt::BevelFilter bevel;
+    bevel.distance = 2;
+    bevel.highlightAlpha = bevel.shadowAlpha = 0.2;
+    bevel.strength = 0.6;
+    bevel.angle = 135;
+    return bevel;
+}
+
 void BM_PageBevel(benchmark::State& state) {
     rt::PixelImage light = printedPage(1024, 1536);
     rt::PixelImage dark = light, page(1024, 1536);
     for (int y = 0; y < 1536; ++y)
         for (int x = 0; x < 1024; ++x) dark.at(x, y) = 0xFF000000 | (light.at(x, y) >> 1 & 0x7F7F7F);
-    rt::BevelFilter bevel;  // the hard pages' settings
-    bevel.distance = 2;
-    bevel.highlightAlpha = bevel.shadowAlpha = 0.2;
-    bevel.strength = 0.6;
-    bevel.angle = 135;
+    rt::BevelFilter bevel = hardPageBevel();
     const bool kept = state.range(0) != 0;
     rt::PixelBuffer buf = page.view();
     int64_t n = 0;
@@ -161,5 +168,39 @@ void BM_PageBevel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1024 * 1536);
 }
 BENCHMARK(BM_PageBevel)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A hard page in the middle of its turn: the opaque page shrunk in x to the argument in percent, its
+// side edges antialiased, in a buffer of its device bounds. Its edges move every frame, so one kept
+// filter gets a new alpha each iteration (two edge positions in turn) and bevels it afresh.
+void BM_TurnedHardPageBevel(benchmark::State& state) {
+    const double pageWidth = 1024 * double(state.range(0)) / 100;
+    const int width = int(std::ceil(pageWidth)) + 1;
+    const rt::PixelImage paper = printedPage(width, 1536);
+    rt::PixelImage frames[2] = {paper, paper};
+    for (int f = 0; f < 2; ++f) {
+        const double left = f == 0 ? 0.3 : 0.55, right = left + pageWidth;
+        for (int x = 0; x < width; ++x) {
+            const double covered = std::clamp(std::min(x + 1.0, right) - std::max(double(x), left), 0.0, 1.0);
+            const auto a = uint32_t(std::lround(covered * 255));
+            for (int y = 0; y < 1536; ++y) {
+                const uint32_t p = paper.at(x, y);
+                frames[f].at(x, y) = rt::Argb::pack(a, rt::Argb::div255(rt::Argb::red(p) * a),
+                                                    rt::Argb::div255(rt::Argb::green(p) * a),
+                                                    rt::Argb::div255(rt::Argb::blue(p) * a));
+            }
+        }
+    }
+    rt::PixelImage page(width, 1536);
+    rt::PixelBuffer buf = page.view();
+    rt::BevelFilter bevel = hardPageBevel();
+    int64_t n = 0;
+    for (auto _ : state) {
+        std::memcpy(&page.at(0, 0), &frames[n++ % 2].at(0, 0), size_t(width) * 1536 * 4);
+        bevel.apply(buf);
+        benchmark::DoNotOptimize(page.at(0, 768));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * 1536);
+}
+BENCHMARK(BM_TurnedHardPageBevel)->ArgName("percent")->Arg(70)->Arg(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace

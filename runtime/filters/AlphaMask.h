@@ -7,6 +7,8 @@
 
 namespace rt {
 
+class VaryingSpans;
+
 // An 8-bit coverage plane, one byte per pixel; pixels outside it read as 0.
 class AlphaMask {
 public:
@@ -25,6 +27,11 @@ public:
 
     // The plane moved by (dx, dy) pixels, sampled bilinearly so fractional offsets move smoothly.
     AlphaMask shifted(double dx, double dy) const;
+    // The same where `varying` says this plane may vary within shiftReach(dx), shiftReach(dy) of a
+    // pixel; every other pixel keeps its value.
+    AlphaMask shifted(double dx, double dy, const VaryingSpans& varying) const;
+    // How far from a pixel, along one axis, a shift by `d` reads (taps of weight 0 aside).
+    static int shiftReach(double d);
 
 private:
     int width_;

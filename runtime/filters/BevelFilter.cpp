@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "runtime/filters/BoxBlur.h"
 #include "runtime/filters/EffectComposite.h"
@@ -16,12 +17,15 @@ Outsets BevelFilter::outsets() const {
 }
 
 BevelFilter::Edges BevelFilter::edgesOf(const AlphaMask& alpha, const CoverageSettings& s) {
+    const FilterOffset o = s.offset;
+    VaryingSpans varying = VaryingSpans::of(alpha, BoxBlur::reach(s.blurX, s.quality) + AlphaMask::shiftReach(o.dx),
+                                            BoxBlur::reach(s.blurY, s.quality) + AlphaMask::shiftReach(o.dy));
     AlphaMask blurred = alpha;
     BoxBlur::blur(blurred, s.blurX, s.blurY, s.quality);
     // The edge facing the light is where the outline, seen from `distance` further along the shadow
     // direction, is more covered than seen from `distance` back towards the light.
-    const FilterOffset o = s.offset;
-    return {blurred.shifted(-o.dx, -o.dy), blurred.shifted(o.dx, o.dy)};
+    AlphaMask ahead = blurred.shifted(-o.dx, -o.dy, varying), behind = blurred.shifted(o.dx, o.dy, varying);
+    return {std::move(ahead), std::move(behind), std::move(varying)};
 }
 
 void BevelFilter::apply(PixelBuffer& buf) const {
@@ -40,7 +44,7 @@ void BevelFilter::apply(PixelBuffer& buf) const {
     using C = EffectComposite;
     const C::Placement placement =
         type == Type::Inner ? C::Placement::Atop : type == Type::Outer ? C::Placement::Under : C::Placement::Over;
-    C::apply(buf, placement, knockout ? C::Source::Knockout : C::Source::Keep, [&](int x, int y) {
+    C::apply(buf, edges.varying, placement, knockout ? C::Source::Knockout : C::Source::Keep, [&](int x, int y) {
         return pixelFor[std::size_t(255 + ahead.row(y)[x] - behind.row(y)[x])];
     });
 }

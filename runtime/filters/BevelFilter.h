@@ -5,6 +5,7 @@
 #include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/BitmapFilter.h"
 #include "runtime/filters/CoverageMemo.h"
+#include "runtime/filters/VaryingSpans.h"
 
 namespace rt {
 
@@ -36,10 +37,12 @@ public:
     std::shared_ptr<BitmapFilter> clone() const override;
 
 private:
-    // The blurred outline moved towards the shadow side and towards the light.
+    // The blurred outline moved towards the shadow side and towards the light, and where the two may
+    // differ: elsewhere the source's alpha is constant over the blur and the shifts, so no edge is lit.
     struct Edges {
         AlphaMask ahead;
         AlphaMask behind;
+        VaryingSpans varying;
     };
     static Edges edgesOf(const AlphaMask& alpha, const CoverageSettings& s);
 

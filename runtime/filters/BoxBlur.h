@@ -14,6 +14,7 @@ class BoxBlur {
 public:
     // All four channels of premultiplied pixels.
     static void blur(PixelBuffer& buf, double blurX, double blurY, int quality);
+    // Only where the plane varies within the blur's reach: an opaque page costs about its rim.
     static void blur(AlphaMask& mask, double blurX, double blurY, int quality);
 
     // Pixels the blur spreads past the content on each side of one axis.

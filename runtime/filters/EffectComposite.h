@@ -6,6 +6,7 @@
 
 #include "runtime/filters/Argb.h"
 #include "runtime/filters/PixelBuffer.h"
+#include "runtime/filters/VaryingSpans.h"
 
 namespace rt {
 
@@ -32,27 +33,47 @@ public:
     // `effectAt(x, y)` gives the premultiplied effect pixel at (x, y).
     template <class EffectAt>
     static void apply(PixelBuffer& buf, Placement placement, Source source, EffectAt&& effectAt) {
+        for (int y = 0; y < buf.height; ++y) run(buf.row(y), y, 0, buf.width, placement, source, effectAt);
+    }
+
+    // The same for an effect that is transparent outside `effectSpans`: there the source stays, or is
+    // cleared when it is knocked out or hidden, and nothing else is read.
+    template <class EffectAt>
+    static void apply(PixelBuffer& buf, const VaryingSpans& effectSpans, Placement placement, Source source,
+                      EffectAt&& effectAt) {
         const bool keep = source == Source::Keep;
         for (int y = 0; y < buf.height; ++y) {
             uint32_t* row = buf.row(y);
-            for (int x = 0; x < buf.width; ++x) {
-                const uint32_t s = row[x], e = effectAt(x, y);
-                const uint32_t sa = Argb::alpha(s), ea = Argb::alpha(e);
-                uint32_t fe = 255, fs = keep ? 255 - ea : 0;
-                if (placement == Placement::Atop) {
-                    fe = sa;
-                } else if (placement == Placement::Under) {
-                    fe = source == Source::Hide ? 255 : 255 - sa;
-                    fs = keep ? 255 : 0;
-                }
-                // Most pixels lie outside the effect or under opaque source and stay as they are.
-                if (fs == 255 && (e == 0 || fe == 0)) continue;
-                row[x] = blend(e, fe, s, fs);
+            int x = 0;
+            for (const VaryingSpans::Span& s : effectSpans.row(y)) {
+                if (!keep) std::fill(row + x, row + s.begin, 0u);
+                run(row, y, s.begin, s.end, placement, source, effectAt);
+                x = s.end;
             }
+            if (!keep) std::fill(row + x, row + buf.width, 0u);
         }
     }
 
 private:
+    template <class EffectAt>
+    static void run(uint32_t* row, int y, int x0, int x1, Placement placement, Source source, EffectAt& effectAt) {
+        const bool keep = source == Source::Keep;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t s = row[x], e = effectAt(x, y);
+            const uint32_t sa = Argb::alpha(s), ea = Argb::alpha(e);
+            uint32_t fe = 255, fs = keep ? 255 - ea : 0;
+            if (placement == Placement::Atop) {
+                fe = sa;
+            } else if (placement == Placement::Under) {
+                fe = source == Source::Hide ? 255 : 255 - sa;
+                fs = keep ? 255 : 0;
+            }
+            // Most pixels lie outside the effect or under opaque source and stay as they are.
+            if (fs == 255 && (e == 0 || fe == 0)) continue;
+            row[x] = blend(e, fe, s, fs);
+        }
+    }
+
     // e * fe / 255 + s * fs / 255 per channel, two channels per multiply. Each 16-bit lane holds at
     // most 255 * 255 + 255, so lanes never carry into each other.
     static uint32_t blend(uint32_t e, uint32_t fe, uint32_t s, uint32_t fs) {

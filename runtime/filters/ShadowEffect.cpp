@@ -4,6 +4,7 @@
 
 #include "runtime/filters/BoxBlur.h"
 #include "runtime/filters/EffectComposite.h"
+#include "runtime/filters/VaryingSpans.h"
 
 namespace rt {
 
@@ -14,7 +15,11 @@ Outsets ShadowEffect::outsets() const {
 
 AlphaMask ShadowEffect::coverageOf(const AlphaMask& alpha, const CoverageSettings& s) {
     const FilterOffset o = s.offset;
-    AlphaMask mask = o.dx != 0 || o.dy != 0 ? alpha.shifted(o.dx, o.dy) : alpha;
+    auto moved = [&] {
+        return alpha.shifted(o.dx, o.dy,
+                             VaryingSpans::of(alpha, AlphaMask::shiftReach(o.dx), AlphaMask::shiftReach(o.dy)));
+    };
+    AlphaMask mask = o.dx != 0 || o.dy != 0 ? moved() : alpha;
     BoxBlur::blur(mask, s.blurX, s.blurY, s.quality);
     return mask;
 }
