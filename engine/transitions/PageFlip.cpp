@@ -135,8 +135,10 @@ std::shared_ptr<Page> PageFlip::setPageLayout(int n, double x, double y, int ind
     page->setY(rt::roundHalfUp(y));
     page->setRotation(0);
     page->reset();
-    page->clearFilters();
-    if (page->isHard()) applyBevel(*page);
+    if (page->isHard())
+        applyBevel(*page);
+    else
+        page->clearFilters();
     page->setAlwaysSmooth(alwaysSmooth());
     page->removeOverlayCategory("shadow");
     if (index < pageContainer_->numChildren())

@@ -11,7 +11,9 @@
 
 namespace engine {
 
-void PageFlip::applyBevel(Page& page) {
+namespace {
+
+std::shared_ptr<rt::BevelFilter> hardPageBevel() {
     auto bevel = std::make_shared<rt::BevelFilter>();
     bevel->distance = 2;
     bevel->highlightAlpha = 0.2;
@@ -19,7 +21,29 @@ void PageFlip::applyBevel(Page& page) {
     bevel->strength = 0.6;
     bevel->angle = 135;
     bevel->quality = 1;
-    page.setFilters({bevel});
+    return bevel;
+}
+
+bool sameLook(const rt::BevelFilter& a, const rt::BevelFilter& b) {
+    return a.distance == b.distance && a.angle == b.angle && a.highlightColor == b.highlightColor &&
+           a.highlightAlpha == b.highlightAlpha && a.shadowColor == b.shadowColor && a.shadowAlpha == b.shadowAlpha &&
+           a.blurX == b.blurX && a.blurY == b.blurY && a.strength == b.strength && a.quality == b.quality &&
+           a.type == b.type && a.knockout == b.knockout;
+}
+
+}  // namespace
+
+void PageFlip::applyBevel(Page& page) {
+    page.getContent()->setFilters({});
+    // A page that still carries the bevel keeps that filter object, and with it the edges the filter
+    // derived from the page the last time it was drawn: a hard page laid out again in place is not
+    // bevelled anew.
+    const auto wanted = hardPageBevel();
+    const auto& carried = page.filters();
+    if (carried.size() == 1)
+        if (auto bevel = std::dynamic_pointer_cast<rt::BevelFilter>(carried.front()); bevel && sameLook(*bevel, *wanted))
+            return;
+    page.setFilters({wanted});
 }
 
 void PageFlip::applyHardCoverWrapper(const std::shared_ptr<Page>& mc) {

@@ -455,6 +455,62 @@ TEST_F(PageFlipTest, HardPagesTurnAsABoardAboutTheSpine) {
               events());
 }
 
+// A hard page laid out again keeps its bevel object, so the renderer reuses the edges that filter
+// derived from the page; what the bevel looks like does not change, and nothing else stays on.
+TEST_F(PageFlipTest, AHardPageLaidOutAgainKeepsItsBevel) {
+    start(false, {{"<exceptions/>", "<exceptions><page><no>0</no><hard>true</hard></page></exceptions>"}});
+    auto f = flip();
+    auto cover = f->front().right;
+    ASSERT_TRUE(cover && cover->isHard());
+    auto bevelOf = [](const Page& page) -> std::shared_ptr<rt::BevelFilter> {
+        return page.filters().size() == 1 ? std::dynamic_pointer_cast<rt::BevelFilter>(page.filters()[0]) : nullptr;
+    };
+    auto expectHardLook = [](const rt::BevelFilter& b) {
+        EXPECT_DOUBLE_EQ(2, b.distance);
+        EXPECT_DOUBLE_EQ(135, b.angle);
+        EXPECT_DOUBLE_EQ(0.2, b.highlightAlpha);
+        EXPECT_DOUBLE_EQ(0.2, b.shadowAlpha);
+        EXPECT_DOUBLE_EQ(0.6, b.strength);
+        EXPECT_EQ(0xFFFFFFu, b.highlightColor);
+        EXPECT_EQ(0u, b.shadowColor);
+        EXPECT_DOUBLE_EQ(4, b.blurX);
+        EXPECT_DOUBLE_EQ(4, b.blurY);
+        EXPECT_EQ(1, b.quality);
+        EXPECT_EQ(rt::BevelFilter::Type::Inner, b.type);
+        EXPECT_FALSE(b.knockout);
+    };
+    const auto first = bevelOf(*cover);
+    ASSERT_TRUE(first);
+    expectHardLook(*first);
+
+    // Laid out again in place, also with a blur left on its picture layer: the same bevel, no blur.
+    cover->blur(8);
+    f->showPage(0);
+    EXPECT_EQ(first, bevelOf(*cover));
+    EXPECT_TRUE(cover->getContent()->filters().empty());
+
+    // A bevel changed from outside is replaced by the hard pages' own.
+    first->strength = 1;
+    f->showPage(0);
+    ASSERT_TRUE(bevelOf(*cover));
+    EXPECT_NE(first, bevelOf(*cover));
+    expectHardLook(*bevelOf(*cover));
+
+    // A turn takes the bevel off the moving board; back on the cover, the page has it again.
+    root->nextPage();
+    settle();
+    EXPECT_EQ(1, idOf(f->front().left));
+    for (const auto& page : {f->front().left, f->front().right, f->back().right}) {
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->filters().empty()) << "soft page " << page->id;
+    }
+    root->prevPage();
+    settle();
+    ASSERT_EQ(cover, f->front().right);
+    ASSERT_TRUE(bevelOf(*cover));
+    expectHardLook(*bevelOf(*cover));
+}
+
 TEST_F(PageFlipTest, OnMobileTheSlotPagesAreCopiedOneASecondWhileTheBookIsStill) {
     start(true, {{"<firstPage>0", "<firstPage>3"}});
     auto f = flip();
