@@ -17,12 +17,14 @@ AlphaMask AlphaMask::fromAlpha(const PixelBuffer& buf) {
 bool AlphaMask::takeAlpha(const PixelBuffer& buf) {
     bool changed = width_ != buf.width || height_ != buf.height;
     if (changed) *this = AlphaMask(buf.width, buf.height);
-    // Compared and written in one branch-free pass: about a copy's cost, far below a blur's.
+    // Compared and written in one branch-free pass: about a copy's cost, far below a blur's. The
+    // width is held apart from the buffer and the rows marked unaliased, so the loop vectorises.
+    const int width = buf.width;
     for (int y = 0; y < buf.height; ++y) {
-        const uint32_t* src = buf.row(y);
-        uint8_t* dst = row(y);
+        const uint32_t* __restrict src = buf.row(y);
+        uint8_t* __restrict dst = row(y);
         uint8_t differs = 0;
-        for (int x = 0; x < buf.width; ++x) {
+        for (int x = 0; x < width; ++x) {
             const auto a = uint8_t(Argb::alpha(src[x]));
             differs |= uint8_t(dst[x] ^ a);
             dst[x] = a;

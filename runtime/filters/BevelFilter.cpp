@@ -20,8 +20,7 @@ BevelFilter::Edges BevelFilter::edgesOf(const AlphaMask& alpha, const CoverageSe
     const FilterOffset o = s.offset;
     VaryingSpans varying = VaryingSpans::of(alpha, BoxBlur::reach(s.blurX, s.quality) + AlphaMask::shiftReach(o.dx),
                                             BoxBlur::reach(s.blurY, s.quality) + AlphaMask::shiftReach(o.dy));
-    AlphaMask blurred = alpha;
-    BoxBlur::blur(blurred, s.blurX, s.blurY, s.quality);
+    const AlphaMask blurred = BoxBlur::blurred(alpha, s.blurX, s.blurY, s.quality, varying);
     // The edge facing the light is where the outline, seen from `distance` further along the shadow
     // direction, is more covered than seen from `distance` back towards the light.
     AlphaMask ahead = blurred.shifted(-o.dx, -o.dy, varying), behind = blurred.shifted(o.dx, o.dy, varying);

@@ -167,28 +167,35 @@ void BoxBlur::blur(PixelBuffer& buf, double blurX, double blurY, int quality) {
 void BoxBlur::blur(AlphaMask& mask, double blurX, double blurY, int quality) {
     const int rx = reach(blurX, quality), ry = reach(blurY, quality);
     if (rx == 0 && ry == 0) return;
-    const VaryingSpans varying = VaryingSpans::of(mask, rx, ry);
+    mask = blurred(mask, blurX, blurY, quality, VaryingSpans::of(mask, rx, ry));
+}
+
+AlphaMask BoxBlur::blurred(const AlphaMask& mask, double blurX, double blurY, int quality,
+                           const VaryingSpans& varying) {
+    AlphaMask out = mask;
+    const int rx = reach(blurX, quality), ry = reach(blurY, quality), w = mask.width(), h = mask.height();
+    if (rx == 0 && ry == 0) return out;
     // Scattered variation gains nothing from blurring it piece by piece.
-    if (varying.area() * 2 > int64_t(mask.width()) * mask.height()) {
-        blurPlane<uint8_t>(mask.row(0), mask.width(), mask.height(), mask.width(), blurX, blurY, quality);
-        return;
+    if (varying.area() * 2 > int64_t(w) * h) {
+        blurPlane<uint8_t>(out.row(0), w, h, w, blurX, blurY, quality);
+        return out;
     }
-    // Each block of rows blurs the union of its rows' spans in a copy grown by the reach, where every
+    // Each band of rows blurs the union of its rows' spans in a copy grown by the reach, where every
     // pixel it keeps sees what it sees in the whole plane; a constant patch blurs to itself.
-    const AlphaMask source = mask;
-    for (int y0 = 0; y0 < mask.height(); y0 += kBandRows) {
-        const int y1 = std::min(mask.height(), y0 + kBandRows);
+    for (int y0 = 0; y0 < h; y0 += kBandRows) {
+        const int y1 = std::min(h, y0 + kBandRows);
         for (const VaryingSpans::Span& s : varying.across(y0, y1, 2 * rx)) {
-            const int gx0 = std::max(0, s.begin - rx), gx1 = std::min(mask.width(), s.end + rx);
-            const int gy0 = std::max(0, y0 - ry), gy1 = std::min(mask.height(), y1 + ry);
+            const int gx0 = std::max(0, s.begin - rx), gx1 = std::min(w, s.end + rx);
+            const int gy0 = std::max(0, y0 - ry), gy1 = std::min(h, y1 + ry);
             AlphaMask piece(gx1 - gx0, gy1 - gy0);
             for (int y = gy0; y < gy1; ++y)
-                std::memcpy(piece.row(y - gy0), source.row(y) + gx0, std::size_t(gx1 - gx0));
+                std::memcpy(piece.row(y - gy0), mask.row(y) + gx0, std::size_t(gx1 - gx0));
             blurPlane<uint8_t>(piece.row(0), piece.width(), piece.height(), piece.width(), blurX, blurY, quality);
             for (int y = y0; y < y1; ++y)
-                std::memcpy(mask.row(y) + s.begin, piece.row(y - gy0) + (s.begin - gx0), std::size_t(s.end - s.begin));
+                std::memcpy(out.row(y) + s.begin, piece.row(y - gy0) + (s.begin - gx0), std::size_t(s.end - s.begin));
         }
     }
+    return out;
 }
 
 int BoxBlur::reach(double boxWidth, int quality) { return kernelFor(boxWidth).reach() * passesFor(quality); }

@@ -15,13 +15,12 @@ Outsets ShadowEffect::outsets() const {
 
 AlphaMask ShadowEffect::coverageOf(const AlphaMask& alpha, const CoverageSettings& s) {
     const FilterOffset o = s.offset;
-    auto moved = [&] {
-        return alpha.shifted(o.dx, o.dy,
-                             VaryingSpans::of(alpha, AlphaMask::shiftReach(o.dx), AlphaMask::shiftReach(o.dy)));
-    };
-    AlphaMask mask = o.dx != 0 || o.dy != 0 ? moved() : alpha;
-    BoxBlur::blur(mask, s.blurX, s.blurY, s.quality);
-    return mask;
+    // Where the alpha is constant over the shift and the blur, both leave it as it is.
+    const VaryingSpans varying =
+        VaryingSpans::of(alpha, BoxBlur::reach(s.blurX, s.quality) + AlphaMask::shiftReach(o.dx),
+                         BoxBlur::reach(s.blurY, s.quality) + AlphaMask::shiftReach(o.dy));
+    if (o.dx == 0 && o.dy == 0) return BoxBlur::blurred(alpha, s.blurX, s.blurY, s.quality, varying);
+    return BoxBlur::blurred(alpha.shifted(o.dx, o.dy, varying), s.blurX, s.blurY, s.quality, varying);
 }
 
 void ShadowEffect::apply(PixelBuffer& buf, CoverageMemo<AlphaMask>& kept) const {
