@@ -6,6 +6,7 @@
 
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/filters/BitmapFilter.h"
+#include "runtime/render/OpaqueCover.h"
 
 namespace rt {
 
@@ -36,15 +37,9 @@ Rectangle grown(const Rectangle& r, double by) {
     return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
 }
 
-Rectangle wholePixels(const Rectangle& r) {
-    const double l = std::floor(r.left()), t = std::floor(r.top());
-    return {l, t, std::ceil(r.right()) - l, std::ceil(r.bottom()) - t};
-}
-
-double areaOf(const std::vector<Rectangle>& rects) {
-    double sum = 0;
-    for (const Rectangle& r : rects) sum += r.width * r.height;
-    return sum;
+ClipPolygon boxPolygon(const Rectangle& r) {
+    return ClipPolygon::convex({{r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}})
+        .value_or(ClipPolygon{});
 }
 
 }  // namespace
@@ -66,34 +61,54 @@ DirtyRegion::Record DirtyRegion::shallow(const DisplayObject& o, const Matrix& t
     return r;
 }
 
-Rectangle DirtyRegion::extentOf(const DisplayObject& o, const Matrix& toDevice) {
-    return grown(o.boundsIn(toDevice), kEdgeRoom + filterReach(o));
+void DirtyRegion::measure(Record& r, const DisplayObject& o) const {
+    r.extent.room = kEdgeRoom + filterReach(o);
+    r.extent.box = o.boundsIn(r.matrix);
+    // Only what lies near the view matters, where a mask's outline may be convex though the whole
+    // of it is not.
+    const Rectangle near = grown(view_, r.extent.room + 1);
+    if (o.mask()) r.maskOutline = OpaqueCover::maskPolygon(*o.mask(), r.maskMatrix, near);
+    const Rectangle local = o.localBounds();
+    if (local.isEmpty() || r.extent.box.isEmpty()) return;
+    std::vector<Point> corners;
+    for (const Point& p : {Point{local.left(), local.top()}, Point{local.right(), local.top()},
+                           Point{local.right(), local.bottom()}, Point{local.left(), local.bottom()}})
+        corners.push_back(r.matrix.transformPoint(p));
+    auto polygon = ClipPolygon::convex(corners);
+    if (!polygon || polygon->empty()) return;
+    if (r.maskOutline) polygon = polygon->intersection(*r.maskOutline);
+    r.extent.polygon = polygon->intersection(boxPolygon(r.extent.box.intersection(near)));
 }
 
-DirtyRegion::Record DirtyRegion::fresh(const DisplayObject& o, const Matrix& toDevice) {
+DirtyRegion::Record DirtyRegion::fresh(const DisplayObject& o, const Matrix& toDevice) const {
     Record r = shallow(o, toDevice);
-    r.extent = extentOf(o, toDevice);
+    measure(r, o);
     return r;
 }
 
-bool DirtyRegion::samePlace(const Record& a, const Record& b) {
+bool DirtyRegion::sameHolder(const Record& a, const Record& b) {
     return a.object == b.object && a.lookVersion == b.lookVersion && a.matrix == b.matrix && a.alpha == b.alpha &&
-           a.colorTransform == b.colorTransform && a.cached == b.cached && a.mask == b.mask &&
-           a.maskVersion == b.maskVersion && a.maskMatrix == b.maskMatrix;
+           a.colorTransform == b.colorTransform && a.cached == b.cached && a.mask == b.mask;
+}
+
+bool DirtyRegion::samePlace(const Record& a, const Record& b) {
+    return sameHolder(a, b) && a.maskVersion == b.maskVersion && a.maskMatrix == b.maskMatrix;
 }
 
 DirtyRegion::Record DirtyRegion::compare(Record& old, const DisplayObject& o, const Matrix& toDevice) {
     Record now = shallow(o, toDevice);
     if (samePlace(old, now) && old.version == now.version) return std::move(old);
-    now.extent = extentOf(o, toDevice);
+    measure(now, o);
     const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
     // A cached surface, or anything whose own look changed, is drawn again whole; a plain
-    // container in the same place only where its children changed. A faded or tinted one may draw
-    // its parts as one group or each on its own as their number changes, which rounds differently:
-    // it is drawn whole.
-    const bool plain = c && samePlace(old, now) && !now.cached && now.alpha == 1 &&
+    // container in the same place only where its children changed, and where its mask's old and
+    // new outlines differ when only the mask moved. A faded or tinted one may draw its parts as one
+    // group or each on its own as their number changes, which rounds differently: it is drawn whole.
+    const bool plain = c && sameHolder(old, now) && !now.cached && now.alpha == 1 &&
                        now.colorTransform == ColorTransform{};
-    if (!plain || !old.childrenKnown) {
+    const bool maskMoved = !samePlace(old, now);
+    const bool outlined = old.maskOutline && now.maskOutline;
+    if (!plain || !old.childrenKnown || (maskMoved && !outlined)) {
         add(old.extent);
         add(now.extent);
         if (plain) {
@@ -103,6 +118,7 @@ DirtyRegion::Record DirtyRegion::compare(Record& old, const DisplayObject& o, co
         }
         return now;
     }
+    if (maskMoved) changed_.addDifference(*old.maskOutline, *now.maskOutline, kEdgeRoom);
     now.children = compareChildren(old.children, *c, toDevice);
     now.childrenKnown = true;
     return now;
@@ -147,34 +163,19 @@ std::vector<DirtyRegion::Record> DirtyRegion::compareChildren(std::vector<Record
     return now;
 }
 
-void DirtyRegion::add(const Rectangle& r) {
-    const Rectangle inView = r.intersection(view_);
-    if (!inView.isEmpty()) changed_.push_back(wholePixels(inView));
-}
-
-void DirtyRegion::merge() {
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < changed_.size() && !merged; ++i)
-            for (size_t j = i + 1; j < changed_.size() && !merged; ++j) {
-                if (!changed_[i].intersects(changed_[j])) continue;
-                changed_[i] = changed_[i].unionWith(changed_[j]);
-                changed_.erase(changed_.begin() + std::ptrdiff_t(j));
-                merged = true;
-            }
-    }
-    if (changed_.size() <= kMaxRects) return;
-    Rectangle all;
-    for (const Rectangle& r : changed_) all = all.unionWith(r);
-    changed_.assign(1, all);
+void DirtyRegion::add(const Outline& o) {
+    if (o.polygon)
+        changed_.add(*o.polygon, o.room);
+    else
+        changed_.add(grown(o.box, o.room));
 }
 
 void DirtyRegion::reset(const Stage& stage, const Rectangle& view) {
+    view_ = view;
     root_ = fresh(stage, {});
     for (const auto& child : stage.children())
         if (shown(*child)) root_.children.push_back(fresh(*child, child->matrix()));
     root_.childrenKnown = true;
-    view_ = view;
     quality_ = stage.quality();
     stageWidth_ = stage.stageWidth();
     stageHeight_ = stage.stageHeight();
@@ -189,13 +190,12 @@ std::optional<std::vector<Rectangle>> DirtyRegion::update(const Stage& stage, co
         reset(stage, view);
         return std::nullopt;
     }
-    changed_.clear();
+    changed_ = BandRegion(view);
     Record old = std::move(root_);
     // The stage is drawn in place whatever its own matrix.
     root_ = compare(old, stage, {});
-    merge();
-    if (areaOf(changed_) > kMaxShare * view.width * view.height) return std::nullopt;
-    return changed_;
+    if (changed_.area() > kMaxShare * view.width * view.height) return std::nullopt;
+    return changed_.rectangles();
 }
 
 }  // namespace rt

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cairo.h>
 #include <cstring>
 #include <functional>
@@ -41,10 +42,11 @@ int channelDistance(uint32_t a, uint32_t b) {
 
 // A pixel that differs from a neighbour: on an edge of what is drawn, not inside a flat area.
 bool onAnEdge(cairo_surface_t* s, int x, int y) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             const int nx = x + dx, ny = y + dy;
-            if (nx >= 0 && ny >= 0 && nx < kW && ny < kH && pixel(s, nx, ny) != pixel(s, x, y)) return true;
+            if (nx >= 0 && ny >= 0 && nx < w && ny < h && pixel(s, nx, ny) != pixel(s, x, y)) return true;
         }
     return false;
 }
@@ -66,8 +68,8 @@ Difference compare(cairo_surface_t* kept, cairo_surface_t* scratch) {
     cairo_surface_flush(kept);
     cairo_surface_flush(scratch);
     Difference d;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < cairo_image_surface_get_height(kept); ++y)
+        for (int x = 0; x < cairo_image_surface_get_width(kept); ++x) {
             const uint32_t a = pixel(kept, x, y), b = pixel(scratch, x, y);
             if (a == b) continue;
             ++d.off;
@@ -80,8 +82,12 @@ Difference compare(cairo_surface_t* kept, cairo_surface_t* scratch) {
 // Draws every frame twice: incrementally onto one target, and from scratch onto another.
 class IncrementalRenderTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Stage> stage = Stage::create(kW, kH);
-    test::Surface kept{kW, kH}, scratch{kW, kH};
+    IncrementalRenderTest() : IncrementalRenderTest(kW, kH) {}
+    IncrementalRenderTest(int w, int h) : stage(Stage::create(w, h)), kept(w, h), scratch(w, h), width(w), height(h) {}
+
+    std::shared_ptr<Stage> stage;
+    test::Surface kept, scratch;
+    const int width, height;
     Renderer incremental, full;
     int partialFrames = 0;
     long offPixels = 0;  // a few levels off, on edges that cross the drawn region's sides
@@ -95,7 +101,7 @@ protected:
         offPixels += d.off;
         EXPECT_EQ(d.wrong, 0) << context << ": first at " << d.x << "," << d.y << " kept 0x" << std::hex
                                << kept.at(d.x, d.y) << " scratch 0x" << scratch.at(d.x, d.y);
-        if (areaOf(incremental.lastDrawn()) < kW * kH) ++partialFrames;
+        if (areaOf(incremental.lastDrawn()) < width * height) ++partialFrames;
         return incremental.lastDrawn();
     }
 };
@@ -315,6 +321,15 @@ TEST_F(IncrementalRenderTest, RandomChangesDrawTheSameBytesAsFullFrames) {
 
 // ------------------------------------------------------------------ a curl
 
+// Draws `shape` again as one filled polygon: a mask that keeps its object and changes its outline.
+void outline(Shape& shape, const std::vector<Point>& points) {
+    shape.graphics().clear();
+    shape.graphics().beginFill(0);
+    shape.graphics().moveTo(points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i) shape.graphics().lineTo(points[i].x, points[i].y);
+    shape.graphics().endFill();
+}
+
 std::shared_ptr<Shape> polygon(std::initializer_list<Point> points) {
     auto s = std::make_shared<Shape>();
     bool first = true;
@@ -386,6 +401,218 @@ TEST_F(IncrementalRenderTest, ACurlDrawsTheSameBytesAsFullFrames) {
         }
         for (const auto& m : {nextMask, frontMask, flapMask}) stage->removeChild(m);
     }
+}
+
+// ------------------------------------------------------------------ turned outlines on a larger stage
+
+constexpr int kWide = 384, kTall = 288;
+
+// A page as the reader shows one: a container holding a smoothed opaque picture, filtered (so
+// cached) on its own.
+std::shared_ptr<Sprite> page(SceneMaker& make, double width, double height) {
+    auto data = std::make_shared<BitmapData>(32, 48, false);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 32; ++x) data->setPixel(x, y, make.pick(4) ? 0xF4F0E6 : make.color());
+    auto picture = std::make_shared<Bitmap>(data, PixelSnapping::Auto, true);
+    picture->setWidth(width);
+    picture->setHeight(height);
+    auto blur = std::make_shared<BlurFilter>();
+    blur->blurX = blur->blurY = 2;
+    picture->setFilters({blur});
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(picture);
+    return holder;
+}
+
+std::shared_ptr<Shape> gradientShadow(double width, double height) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginGradientFill(GradientType::Linear, {0x000000, 0x000000}, {0.6, 0}, {0, 255},
+                                    Graphics::createGradientBox(width, height));
+    s->graphics().drawRect(0, 0, width, height);
+    return s;
+}
+
+// A turned box's corners, about its centre.
+std::vector<Point> turnedBox(double cx, double cy, double w, double h, double degrees) {
+    const double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180);
+    std::vector<Point> out;
+    for (const Point& p : {Point{-w / 2, -h / 2}, Point{w / 2, -h / 2}, Point{w / 2, h / 2}, Point{-w / 2, h / 2}})
+        out.push_back({cx + p.x * c - p.y * s, cy + p.x * s + p.y * c});
+    return out;
+}
+
+class OutlineRegionTest : public IncrementalRenderTest {
+protected:
+    OutlineRegionTest() : IncrementalRenderTest(kWide, kTall) {}
+    double drawnShare() const { return areaOf(incremental.lastDrawn()) / (kWide * kTall); }
+};
+
+// Turned pages under turned masks move, turn and change masks, some of them partly off the view:
+// what they leave and what they reach is drawn again, whichever way the mask changes.
+TEST_F(OutlineRegionTest, TurnedMaskedPagesMovingDrawTheSameBytesAsFullFrames) {
+    enum class MaskChange { Moves, Reshaped, Replaced };
+    struct Case {
+        const char* what;
+        double turn;  // degrees a frame
+        MaskChange change;
+    };
+    const std::vector<Case> cases{
+        {"masks move", 1.5, MaskChange::Moves},
+        {"masks reshaped", -2, MaskChange::Reshaped},
+        {"masks replaced", 0.7, MaskChange::Replaced},
+        {"pages still, masks reshaped", 0, MaskChange::Reshaped},
+    };
+    for (const Case& c : cases) {
+        stage = Stage::create(kWide, kTall);
+        SceneMaker make(11);
+        auto desk = make.bitmap();
+        desk->setWidth(kWide);
+        desk->setHeight(kTall);
+        stage->addChild(desk);
+        struct Placed {
+            std::shared_ptr<Sprite> page;
+            std::shared_ptr<Shape> mask;
+            Point at;
+        };
+        std::vector<Placed> pages;
+        // One near the middle, one hanging off the top left, one off the bottom right.
+        for (const Point at : {Point{190, 140}, Point{-30, -40}, Point{330, 250}}) {
+            auto p = page(make, 150, 200);
+            p->setX(at.x);
+            p->setY(at.y);
+            p->setRotation(20 + at.x / 10);
+            stage->addChild(p);
+            auto mask = std::make_shared<Shape>();
+            stage->addChild(mask);
+            p->setMask(mask);
+            pages.push_back({p, mask, at});
+        }
+        for (int f = 0; f < 16 && !HasFailure(); ++f) {
+            for (size_t i = 0; i < pages.size(); ++i) {
+                Placed& p = pages[i];
+                if (c.turn != 0) {
+                    p.page->setRotation(p.page->rotation() + c.turn);
+                    p.page->setX(p.page->x() + 2.5);
+                }
+                const double slant = 10 + f * 1.5 + double(i) * 7;
+                // The last page's outline notches far below the view, where it cannot show.
+                std::vector<Point> shape =
+                    i == 2 ? std::vector<Point>{{200, 180}, {420, 160}, {430, 420}, {330, 380}, {220, 430}}
+                           : turnedBox(p.at.x + 40, p.at.y + 60, 160, 150, slant);
+                if (c.change == MaskChange::Moves) {
+                    if (f == 0) outline(*p.mask, shape);
+                    p.mask->setX(f * 3.3);
+                    p.mask->setRotation(f * 0.8);
+                } else {
+                    if (c.change == MaskChange::Replaced) {
+                        stage->removeChild(p.mask);
+                        p.mask = std::make_shared<Shape>();
+                        stage->addChild(p.mask);
+                        p.page->setMask(p.mask);
+                    }
+                    for (Point& q : shape) q.x += f * 2.7;
+                    outline(*p.mask, shape);
+                }
+            }
+            frame(std::string(c.what) + ", frame " + std::to_string(f));
+        }
+    }
+    EXPECT_GT(partialFrames, 30);
+}
+
+// A page whose mask alone changes, over a child that moves on its own: only the band between the
+// mask's old and new outlines and the child's places change.
+TEST_F(OutlineRegionTest, AMaskAloneChangingRedrawsWhereItsOutlinesDiffer) {
+    SceneMaker make(13);
+    stage->addChild(make.rect(kWide, kTall));
+    auto holder = page(make, kWide, kTall);
+    auto mark = make.rect(12, 12);
+    holder->addChild(mark);
+    stage->addChild(holder);
+    auto mask = std::make_shared<Shape>();
+    stage->addChild(mask);
+    holder->setMask(mask);
+    auto fold = [&](double top, double bottom) { outline(*mask, {{-10, -10}, {top, -10}, {bottom, kTall + 10}, {-10, kTall + 10}}); };
+    fold(250, 230);
+    frame("start");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        double mostShare;  // of the stage
+    };
+    const std::vector<Step> steps{
+        // The first change inside the page shows the record its children.
+        {"child moved first", [&] { mark->setX(20); }, 1},
+        {"fold moved", [&] { fold(246.5, 224); }, 0.2},
+        {"fold moved, child moved", [&] { fold(240, 220); mark->setX(100); }, 0.25},
+        {"child moved alone", [&] { mark->setY(60.5); }, 0.05},
+        {"mask moved", [&] { mask->setX(-7.25); }, 0.2},
+        {"mask turned", [&] { mask->setRotation(3); }, 0.45},
+        {"mask a circle", [&] { mask->graphics().clear(); mask->graphics().beginFill(0); mask->graphics().drawCircle(150, 120, 90); }, 1},
+        {"circle moved", [&] { mask->setX(0); }, 1},
+        {"a fold again", [&] { mask->setRotation(0); fold(200, 180); }, 1},
+        {"fold swept far", [&] { fold(90, 60); }, 0.6},
+        {"fold moved, page nudged", [&] { fold(94, 66); holder->setY(0.5); }, 1},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        frame(s.what);
+        EXPECT_LE(drawnShare(), s.mostShare) << s.what;
+    }
+}
+
+// A curl as the reader draws one, with masks kept and drawn again each frame: the fold sweeps
+// from the page's edge to the spine; what changes is the flap, the band the fold crossed and the
+// shadows, never the whole stage.
+TEST_F(OutlineRegionTest, AFoldSweepingAcrossDrawsOnlyWhatItChanges) {
+    SceneMaker make(17);
+    const double spine = kWide / 2.0, pageWidth = kWide / 2.0;
+    auto left = page(make, pageWidth, kTall);
+    auto next = page(make, pageWidth, kTall);
+    next->setX(spine);
+    auto underShadow = gradientShadow(30, kTall * 1.3);
+    next->addChild(underShadow);
+    auto front = page(make, pageWidth, kTall);
+    front->setX(spine);
+    auto flap = page(make, pageWidth, kTall);
+    auto foldShadow = gradientShadow(24, kTall * 1.3);
+    foldShadow->setAlpha(0.5);
+    for (const auto& o : std::vector<std::shared_ptr<DisplayObject>>{left, next, front, flap, foldShadow}) stage->addChild(o);
+    auto nextMask = std::make_shared<Shape>(), frontMask = std::make_shared<Shape>(),
+         flapMask = std::make_shared<Shape>();
+    for (const auto& m : {nextMask, frontMask, flapMask}) stage->addChild(m);
+    next->setMask(nextMask);
+    front->setMask(frontMask);
+    flap->setMask(flapMask);
+    double most = 0;
+    for (int f = 0; f <= 40 && !HasFailure(); ++f) {
+        const double top = kWide - 4 - f * (pageWidth - 40) / 40, slant = 6 + f * 0.8;
+        const Point a{top, -10}, b{top - slant, kTall + 10};
+        // Beyond the fold, and its mirror across the fold: where the flap lies.
+        const double length = Point::distance(a, b);
+        const Point d{(b.x - a.x) / length, (b.y - a.y) / length};
+        auto mirror = [&](Point p) {
+            const double t = (p.x - a.x) * d.x + (p.y - a.y) * d.y;
+            return Point{2 * (a.x + d.x * t) - p.x, 2 * (a.y + d.y * t) - p.y};
+        };
+        outline(*nextMask, {a, {kWide + 10, -10}, {kWide + 10, kTall + 10}, b});
+        outline(*frontMask, {{spine, -10}, a, b, {spine, kTall + 10}});
+        outline(*flapMask, {a, mirror({kWide + 10, -10}), mirror({kWide + 10, kTall + 10}), b});
+        const double angle = std::atan2(slant, kTall + 20) * 180 / M_PI;
+        const Point corner = mirror({kWide, 0});
+        flap->setRotation(2 * angle);
+        flap->setX(corner.x);
+        flap->setY(corner.y);
+        foldShadow->setRotation(angle);
+        foldShadow->setX(top - 12);
+        foldShadow->setY(-20);
+        underShadow->setRotation(angle);
+        underShadow->setX(top - spine);
+        underShadow->setY(-20);
+        frame("fold at " + std::to_string(top));
+        if (f > 0) most = std::max(most, drawnShare());
+    }
+    EXPECT_LT(most, 0.6);
 }
 
 // ------------------------------------------------------------------ fallbacks
