@@ -9,6 +9,7 @@
 #include "engine/content/PageRenderer.h"
 #include "engine/page/PageFileName.h"
 #include "engine/page/PageLevel.h"
+#include "engine/page/SnapshotPacer.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
 #include "library/Zentrik/Utils/TimeOut.h"
@@ -142,7 +143,7 @@ void Page::showContent() {
         loadHighRes();
         return;
     }
-    if (state == LoadState::Loaded || isWaiting(normalLoader_, pageLoader)) return;
+    if (state == LoadState::Loaded || isWaiting(normalLoader_, pageLoader) || SnapshotPacer::waiting(this)) return;
 
     Manager& mg = Manager::getInstance();
     PageLoadRequest request;
@@ -155,7 +156,19 @@ void Page::showContent() {
     }
     std::weak_ptr<Page> weak = self();
     request.callback = [weak](std::shared_ptr<rt::DisplayObject> picture, bool fromFile) {
-        if (auto page = weak.lock()) page->normalContentReady(std::move(picture), fromFile);
+        auto page = weak.lock();
+        if (!page) return;
+        // A file whose arrival draws the page's snapshot waits its turn; a class instance is made now.
+        if (!fromFile || !page->smooth || page->pageType == "vector") {
+            page->normalContentReady(std::move(picture), fromFile);
+            return;
+        }
+        SnapshotPacer::arrive(page.get(), [weak, picture = std::move(picture)] {
+            auto waited = weak.lock();
+            if (!waited) return false;
+            waited->normalContentReady(picture, true);
+            return true;
+        });
     };
     request.pageLoader = pageLoader;
     if (!mg.isMobile()) request.preloaderClass = PRELOADER_NORMAL;
@@ -277,6 +290,7 @@ void Page::releasePixels() {
         else if (loader->loading())
             loader->closeLoad();
     }
+    if (SnapshotPacer::drop(this) && normalLoader_) normalLoader_->unloadContent();
     takeOff(highPreloader);
     mcHigh->setVisible(false);
     PageCore::releasePixels();
@@ -419,6 +433,7 @@ void Page::emptyQueue(std::shared_ptr<zentrik::SequentialLoader>& queue) {
 }
 
 void Page::dispose() {
+    SnapshotPacer::clear();
     for (const auto& page : pages_) {
         if (!page) continue;
         page->cancelDelayedLoad();

@@ -6,6 +6,7 @@
 #include "engine/Manager.h"
 #include "engine/page/PageLevel.h"
 #include "engine/page/PageZoom.h"
+#include "engine/page/SnapshotPacer.h"
 #include "runtime/values/Value.h"
 #include "library/Func.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
@@ -304,6 +305,7 @@ void PageCore::smoothenContent(std::string_view size) {
             return;
         }
         pixels->draw(*layer, rt::Matrix(sx, 0, 0, sy, 0, 0));
+        SnapshotPacer::snapshotDrawn();
         layer->smoothContent = std::make_shared<rt::Bitmap>(pixels, rt::PixelSnapping::Auto, true);
         layer->smoothContent->setScaleX(1 / sx);
         layer->smoothContent->setScaleY(1 / sy);

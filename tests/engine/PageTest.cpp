@@ -4,6 +4,7 @@
 
 #include "engine/Params.h"
 #include "engine/page/PageLevel.h"
+#include "engine/page/SnapshotPacer.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
 #include "runtime/display/Bitmap.h"
@@ -432,6 +433,75 @@ TEST_F(PageTest, MissingBackgroundClassLeavesThePageWithoutOne) {
     EXPECT_TRUE(logged("PageBG"));
     EXPECT_EQ(page->pageMask, page->content->getChildAt(0));
     EXPECT_EQ(page->mc, page->content->getChildAt(1));
+}
+
+// Pictures whose arrival draws their page's smoothed snapshot go over one per frame: one that arrives
+// after a snapshot was drawn since the last frame waits (still loading, no event, not queued again
+// when asked for) and goes over in the first frame that drew none. Pictures without a snapshot go
+// over at once; a page that lets go of its pixels meanwhile is not handed its picture.
+TEST_F(PageTest, PicturesThatDrawASnapshotAreHandedOverOnePerFrame) {
+    writeNormalFiles(4);
+    auto& clock = rt::Scheduler::instance();
+    auto busy = loaded(props(0));
+    busy->smoothenContent();
+    ASSERT_TRUE(busy->mc->smoothContent);
+    // A snapshot of the busy page is drawn before every move of the clock.
+    auto pumpDrawing = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            clock.waitForWork(2);
+            busy->unsmoothenContent();
+            busy->smoothenContent();
+            clock.advance(5);
+        }
+        return true;
+    };
+
+    auto plain = make(props(3));
+    auto plainArrived = count(*plain, Page::LOADED_N);
+    bool plainWaited = false;
+    ASSERT_TRUE(pumpDrawing([&] {
+        plainWaited = plainWaited || SnapshotPacer::waiting(plain.get());
+        return *plainArrived > 0;
+    }));
+    EXPECT_FALSE(plainWaited) << "a picture shown as loaded goes over at once";
+
+    auto page = make(props(1));
+    page->smoothenContent();
+    auto arrived = count(*page, Page::LOADED_N);
+    ASSERT_TRUE(pumpDrawing([&] { return SnapshotPacer::waiting(page.get()); }));
+    const double since = clock.now();
+    ASSERT_TRUE(pumpDrawing([&] { return clock.now() >= since + 200; }));
+    EXPECT_EQ(0, *arrived);
+    EXPECT_EQ(PageCore::LoadState::Loading, page->state);
+    EXPECT_EQ(nullptr, page->mc->rawContent);
+    const auto loader = page->normalLoader();
+    EXPECT_EQ(page, Page::getPage(1));
+    EXPECT_EQ(loader, page->normalLoader()) << "asked for, the waiting page loads nothing again";
+    EXPECT_FALSE(Page::pageLoader->inQueue(loader));
+
+    // The frame after the busy page's last snapshot draws none of its own; the next one hands over.
+    clock.advance(1000.0 / 30);
+    EXPECT_EQ(0, *arrived);
+    clock.advance(1000.0 / 30);
+    EXPECT_EQ(1, *arrived);
+    EXPECT_EQ(PageCore::LoadState::Loaded, page->state);
+    EXPECT_EQ(loader, page->mc->rawContent);
+    ASSERT_TRUE(page->mc->smoothContent);
+    EXPECT_EQ(page->mc, page->mc->smoothContent->parent()) << "smoothed as wished";
+
+    auto released = make(props(2));
+    released->smoothenContent();
+    auto releasedArrived = count(*released, Page::LOADED_N);
+    ASSERT_TRUE(pumpDrawing([&] { return SnapshotPacer::waiting(released.get()); }));
+    released->releasePixels();
+    EXPECT_FALSE(SnapshotPacer::waiting(released.get()));
+    pumpFor(200);
+    EXPECT_EQ(0, *releasedArrived);
+    EXPECT_EQ(PageCore::LoadState::Normal, released->state);
+    EXPECT_EQ(nullptr, released->mc->rawContent);
+    EXPECT_FALSE(released->holdsPixels());
 }
 
 TEST_F(PageTest, DisposeReleasesThePagesAndEmptiesBothQueues) {
