@@ -30,7 +30,7 @@ rt::PixelImage content() {
     return img;
 }
 
-// Filter cost does not depend on the pixel values, so each iteration works on the previous result.
+// The pixel blur's cost does not depend on the pixel values, so each iteration works on the previous result.
 void BM_BoxBlurArgbQuality3(benchmark::State& state) {
     rt::PixelImage img = content();
     rt::PixelBuffer buf = img.view();
@@ -43,11 +43,14 @@ void BM_BoxBlurArgbQuality3(benchmark::State& state) {
 }
 BENCHMARK(BM_BoxBlurArgbQuality3)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
+// The alpha plane's blur costs what its varying parts cost, so each iteration starts from the source.
 void BM_BoxBlurAlphaQuality3(benchmark::State& state) {
     rt::PixelImage img = content();
-    rt::AlphaMask mask = rt::AlphaMask::fromAlpha(img.view());
+    const rt::AlphaMask source = rt::AlphaMask::fromAlpha(img.view());
+    rt::AlphaMask mask = source;
     const double box = double(state.range(0));
     for (auto _ : state) {
+        mask = source;
         rt::BoxBlur::blur(mask, box, box, 3);
         benchmark::DoNotOptimize(mask.row(kHeight / 2)[kWidth / 2]);
     }
@@ -56,13 +59,15 @@ void BM_BoxBlurAlphaQuality3(benchmark::State& state) {
 BENCHMARK(BM_BoxBlurAlphaQuality3)->Arg(4)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void BM_GlowFilter(benchmark::State& state) {
-    rt::PixelImage img = content();
+    rt::PixelImage source = content();
+    rt::PixelImage img = source;
     rt::PixelBuffer buf = img.view();
     rt::GlowFilter glow;
     glow.quality = int(state.range(0));
     glow.inner = state.range(1) != 0;
     for (auto _ : state) {
-        // A copy keeps no coverage from the previous iteration, whose alpha an inner glow leaves as it is.
+        std::memcpy(&img.at(0, 0), &source.at(0, 0), size_t(kWidth) * kHeight * 4);
+        // A copy keeps no coverage from the previous iteration.
         rt::GlowFilter(glow).apply(buf);
         benchmark::DoNotOptimize(img.at(kWidth / 2, kHeight / 2));
     }

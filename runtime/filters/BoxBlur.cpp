@@ -15,7 +15,7 @@ namespace {
 constexpr double kMaxBox = 255;
 constexpr int kMaxQuality = 15;
 // Rows blurred together where a plane varies only in places.
-constexpr int kBandRows = 32;
+constexpr int kBandRows = 64;
 
 // A symmetric box of `width` pixels: full taps at -radius..radius and, when the width is not an odd
 // whole number, two partial taps at +-(radius + 1) that make up the rest.
@@ -158,6 +158,11 @@ void blurPlane(uint8_t* base, int width, int height, int stride, double blurX, d
         for (int p = 0; p < passes; ++p) blurColumns(base, width * C, height, stride, ky);
 }
 
+// Variation over most of a plane gains nothing from blurring it piece by piece.
+bool mostlyVarying(const VaryingSpans& varying, const AlphaMask& mask) {
+    return varying.area() * 2 > int64_t(mask.width()) * mask.height();
+}
+
 }  // namespace
 
 void BoxBlur::blur(PixelBuffer& buf, double blurX, double blurY, int quality) {
@@ -167,7 +172,11 @@ void BoxBlur::blur(PixelBuffer& buf, double blurX, double blurY, int quality) {
 void BoxBlur::blur(AlphaMask& mask, double blurX, double blurY, int quality) {
     const int rx = reach(blurX, quality), ry = reach(blurY, quality);
     if (rx == 0 && ry == 0) return;
-    mask = blurred(mask, blurX, blurY, quality, VaryingSpans::of(mask, rx, ry));
+    const VaryingSpans varying = VaryingSpans::of(mask, rx, ry);
+    if (mostlyVarying(varying, mask))
+        blurPlane<uint8_t>(mask.row(0), mask.width(), mask.height(), mask.width(), blurX, blurY, quality);
+    else
+        mask = blurred(mask, blurX, blurY, quality, varying);
 }
 
 AlphaMask BoxBlur::blurred(const AlphaMask& mask, double blurX, double blurY, int quality,
@@ -175,8 +184,7 @@ AlphaMask BoxBlur::blurred(const AlphaMask& mask, double blurX, double blurY, in
     AlphaMask out = mask;
     const int rx = reach(blurX, quality), ry = reach(blurY, quality), w = mask.width(), h = mask.height();
     if (rx == 0 && ry == 0) return out;
-    // Scattered variation gains nothing from blurring it piece by piece.
-    if (varying.area() * 2 > int64_t(w) * h) {
+    if (mostlyVarying(varying, mask)) {
         blurPlane<uint8_t>(out.row(0), w, h, w, blurX, blurY, quality);
         return out;
     }
