@@ -59,7 +59,10 @@ void appendRuns(const int* count, int n, int width, std::vector<VaryingSpans::Sp
 VaryingSpans VaryingSpans::of(const AlphaMask& plane, int reachX, int reachY) {
     VaryingSpans spans;
     const int w = plane.width(), h = plane.height();
-    if (w <= 0 || h <= 0) return spans;
+    if (w <= 0 || h <= 0) {
+        spans.starts_.assign(std::size_t(std::max(h, 0)) + 1, 0);  // rows without pixels vary nowhere
+        return spans;
+    }
     reachX = std::max(reachX, 0);
     reachY = std::max(reachY, 0);
     const int n = (w + B - 1) / B;

@@ -208,6 +208,7 @@ std::vector<NamedSource> sources() {
     s.push_back({"all opaque", sourceOf(40, 33, [](int, int) { return 255u; })});
     s.push_back({"one opaque pixel", sourceOf(1, 1, [](int, int) { return 255u; })});
     s.push_back({"one faint pixel", sourceOf(1, 1, [](int, int) { return 40u; })});
+    s.push_back({"rows without pixels", sourceOf(0, 3, [](int, int) { return 255u; })});
     s.push_back({"noise", sourceOf(35, 29, [](int x, int y) { return uint32_t((x * 73 + y * 151 + x * y) % 256); })});
     return s;
 }

@@ -47,6 +47,7 @@ std::vector<Source> sources() {
         {"diagonal edge", planeOf(64, 48, [](int x, int y) { return x > y ? 255 : x == y ? 128 : 0; })},
         {"empty", planeOf(30, 30, [](int, int) { return 0; })},
         {"one pixel", planeOf(1, 1, [](int, int) { return 255; })},
+        {"rows without pixels", planeOf(0, 4, [](int, int) { return 255; })},
         {"one row", planeOf(70, 1, [](int x, int) { return x < 35 ? 255 : 0; })},
     };
 }
