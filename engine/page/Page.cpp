@@ -9,6 +9,7 @@
 #include "engine/content/PageRenderer.h"
 #include "engine/page/PageFileName.h"
 #include "engine/page/PageLevel.h"
+#include "engine/page/SharpenedSnapshot.h"
 #include "engine/page/SnapshotPacer.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
@@ -19,6 +20,7 @@
 #include "runtime/animation/Tween.h"
 #include "runtime/filters/ConvolutionFilter.h"
 #include "runtime/loading/IOErrorEvent.h"
+#include "runtime/loading/LoadJob.h"
 
 namespace engine {
 
@@ -143,7 +145,9 @@ void Page::showContent() {
         loadHighRes();
         return;
     }
-    if (state == LoadState::Loaded || isWaiting(normalLoader_, pageLoader) || SnapshotPacer::waiting(this)) return;
+    if (state == LoadState::Loaded || isWaiting(normalLoader_, pageLoader) || pendingPicture_ ||
+        SnapshotPacer::waiting(this))
+        return;
 
     Manager& mg = Manager::getInstance();
     PageLoadRequest request;
@@ -163,12 +167,7 @@ void Page::showContent() {
             page->normalContentReady(std::move(picture), fromFile);
             return;
         }
-        SnapshotPacer::arrive(page.get(), [weak, picture = std::move(picture)] {
-            auto waited = weak.lock();
-            if (!waited) return false;
-            waited->normalContentReady(picture, true);
-            return true;
-        });
+        if (!page->snapshotOnWorker(picture)) page->handOverPaced(std::move(picture));
     };
     request.pageLoader = pageLoader;
     if (!mg.isMobile()) request.preloaderClass = PRELOADER_NORMAL;
@@ -176,6 +175,52 @@ void Page::showContent() {
     request.preloaderLevel = PageLevel::PRELOADER_LEVEL;
     preloader = loadPageContent(request);
     if (pageInter) pageInter->prepare();
+}
+
+void Page::handOverPaced(std::shared_ptr<rt::DisplayObject> picture) {
+    std::weak_ptr<Page> weak = self();
+    SnapshotPacer::arrive(this, [weak, picture = std::move(picture)] {
+        auto waited = weak.lock();
+        if (!waited) return false;
+        waited->normalContentReady(picture, true);
+        return true;
+    });
+}
+
+bool Page::snapshotOnWorker(const std::shared_ptr<rt::DisplayObject>& picture) {
+    auto bitmap = bitmapOf(picture);
+    auto filter = sharpen(kSharpenAmount);
+    const int iw = rt::toIntSafe(w), ih = rt::toIntSafe(h);
+    // Shown at its own size in an empty, unscaled layer, the picture's snapshot is its pixels sharpened.
+    if (!bitmap || !bitmap->bitmapData() || double(iw) != w || double(ih) != h || mc->numChildren() > 0 ||
+        !mc->filters().empty() || !isIdentity(mc->matrix()) || !isIdentity(picture->matrix()) ||
+        !isIdentity(bitmap->matrix()) || !SharpenedSnapshot::applies(*bitmap->bitmapData(), *filter, iw, ih))
+        return false;
+    std::shared_ptr<const rt::BitmapData> pixels = bitmap->bitmapData();
+    std::weak_ptr<Page> weak = self();
+    auto made = [weak](std::shared_ptr<rt::BitmapData> snapshot) {
+        if (auto page = weak.lock()) page->snapshotMade(std::move(snapshot));
+    };
+    pendingPicture_ = picture;
+    snapshotJob_ = rt::LoadJob::start(
+        [pixels, filter, made](const rt::LoadJob::Channel& channel) {
+            auto snapshot = SharpenedSnapshot::make(*pixels, *filter);
+            channel.post([made, snapshot] { made(snapshot); });
+        },
+        [made](const std::string&) { made(nullptr); });
+    return true;
+}
+
+void Page::snapshotMade(std::shared_ptr<rt::BitmapData> snapshot) {
+    auto picture = std::exchange(pendingPicture_, nullptr);
+    snapshotJob_.reset();
+    if (!picture) return;
+    if (!snapshot) {
+        handOverPaced(std::move(picture));  // drawn at the hand-over instead
+        return;
+    }
+    readySnapshot_ = std::move(snapshot);
+    normalContentReady(std::move(picture), true);
 }
 
 void Page::normalContentReady(std::shared_ptr<rt::DisplayObject> rawContent, bool fromFile) {
@@ -194,6 +239,7 @@ void Page::normalContentReady(std::shared_ptr<rt::DisplayObject> rawContent, boo
     mc->addChild(rawContent);
     if (!nSize) nSize = Size{rawContent->width(), rawContent->height()};
     if (smooth) smoothenContent();
+    readySnapshot_ = nullptr;
     const bool tween = fromFile && !mg.isMobile();
     takeOff(preloader);
     preloader = nullptr;
@@ -290,7 +336,9 @@ void Page::releasePixels() {
         else if (loader->loading())
             loader->closeLoad();
     }
-    if (SnapshotPacer::drop(this) && normalLoader_) normalLoader_->unloadContent();
+    snapshotJob_.reset();
+    const bool handOverDropped = std::exchange(pendingPicture_, nullptr) != nullptr;
+    if ((SnapshotPacer::drop(this) || handOverDropped) && normalLoader_) normalLoader_->unloadContent();
     takeOff(highPreloader);
     mcHigh->setVisible(false);
     PageCore::releasePixels();

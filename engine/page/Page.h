@@ -14,6 +14,10 @@
 #include "engine/page/PixelReleasePolicy.h"
 #include "runtime/values/Value.h"
 
+namespace rt {
+class LoadJob;
+}
+
 namespace zentrik {
 class SequentialLoader;
 }
@@ -137,6 +141,12 @@ private:
     void setStageResize();
     void updateSize(const rt::Event& event);
     void finished();
+    // A picture whose hand-over draws the page's snapshot goes over when the frame has room for it.
+    void handOverPaced(std::shared_ptr<rt::DisplayObject> picture);
+    // Has a worker make the picture's snapshot and hands the picture over with it; false when the
+    // snapshot has to be drawn (the picture is not shown at its own size in an empty layer).
+    bool snapshotOnWorker(const std::shared_ptr<rt::DisplayObject>& picture);
+    void snapshotMade(std::shared_ptr<rt::BitmapData> snapshot);
     void highResLoaded(const std::shared_ptr<rt::DisplayObject>& rawContent);
     // A high-res request is waiting out its delay, queued or loading.
     bool highResPending() const;
@@ -148,6 +158,9 @@ private:
 
     std::shared_ptr<zentrik::DynamicLoader> normalLoader_;
     std::shared_ptr<zentrik::DynamicLoader> highLoader_;
+    // The arrived picture whose snapshot a worker is making, and that job.
+    std::shared_ptr<rt::DisplayObject> pendingPicture_;
+    std::shared_ptr<rt::LoadJob> snapshotJob_;
 
     static inline std::vector<std::shared_ptr<Page>> pages_;
     static inline std::optional<int> currentPage_;

@@ -298,20 +298,31 @@ void PageCore::smoothenContent(std::string_view size) {
         // hides what lies under it (the page's background, the pages beneath) and copies it plainly.
         const double sx = layer->scaleX(), sy = layer->scaleY();
         if (sx == 0 || sy == 0) return;
-        std::shared_ptr<rt::BitmapData> pixels;
-        try {
-            pixels = std::make_shared<rt::BitmapData>(rt::toIntSafe(w), rt::toIntSafe(h), false, 0xFFFFFFFF);
-        } catch (const std::exception&) {
-            return;
+        std::shared_ptr<rt::BitmapData> pixels = takeReadySnapshot(*layer);
+        if (!pixels) {
+            try {
+                pixels = std::make_shared<rt::BitmapData>(rt::toIntSafe(w), rt::toIntSafe(h), false, 0xFFFFFFFF);
+            } catch (const std::exception&) {
+                return;
+            }
+            pixels->draw(*layer, rt::Matrix(sx, 0, 0, sy, 0, 0));
+            SnapshotPacer::snapshotDrawn();
         }
-        pixels->draw(*layer, rt::Matrix(sx, 0, 0, sy, 0, 0));
-        SnapshotPacer::snapshotDrawn();
         layer->smoothContent = std::make_shared<rt::Bitmap>(pixels, rt::PixelSnapping::Auto, true);
         layer->smoothContent->setScaleX(1 / sx);
         layer->smoothContent->setScaleY(1 / sy);
     }
     layer->addChild(layer->smoothContent);
     if (layer->rawContent && layer->rawContent->parent() == layer) layer->removeChild(layer->rawContent);
+}
+
+std::shared_ptr<rt::BitmapData> PageCore::takeReadySnapshot(const PageLayer& layer) {
+    auto ready = std::exchange(readySnapshot_, nullptr);
+    if (!ready || &layer != mc.get() || layer.numChildren() != 1 || layer.getChildAt(0) != layer.rawContent ||
+        !isIdentity(layer.matrix()) || !isIdentity(layer.rawContent->matrix()) || ready->width() != rt::toIntSafe(w) ||
+        ready->height() != rt::toIntSafe(h))
+        return nullptr;
+    return ready;
 }
 
 void PageCore::unsmoothenContent(std::string_view size) {

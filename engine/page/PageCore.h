@@ -159,8 +159,14 @@ protected:
     void dropPreloader();
     void releaseLayer(PageLayer& layer);
     static void forgetCached(const PageCore& region);
+    static bool isIdentity(const rt::Matrix& m) { return m == rt::Matrix(); }
+    // The snapshot made ahead, when it stands for a drawing of `layer` as it is now.
+    std::shared_ptr<rt::BitmapData> takeReadySnapshot(const PageLayer& layer);
 
     bool alwaysSmooth_ = false;
+    // The normal layer's snapshot made ahead from the picture's pixels; the next smoothing shows it
+    // in place of a drawing when the layer still holds that picture alone, unscaled.
+    std::shared_ptr<rt::BitmapData> readySnapshot_;
     static inline std::vector<std::shared_ptr<PageCore>> cachedPages_;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "engine/Params.h"
 #include "engine/page/PageLevel.h"
+#include "engine/page/SharpenedSnapshot.h"
 #include "engine/page/SnapshotPacer.h"
 #include "library/Zentrik/Abstract/DynamicLoader.h"
 #include "library/Zentrik/Utils/SequentialLoader.h"
@@ -435,12 +436,14 @@ TEST_F(PageTest, MissingBackgroundClassLeavesThePageWithoutOne) {
     EXPECT_EQ(page->mc, page->content->getChildAt(1));
 }
 
-// Pictures whose arrival draws their page's smoothed snapshot go over one per frame: one that arrives
-// after a snapshot was drawn since the last frame waits (still loading, no event, not queued again
-// when asked for) and goes over in the first frame that drew none. Pictures without a snapshot go
-// over at once; a page that lets go of its pixels meanwhile is not handed its picture.
+// Pictures whose arrival draws their page's smoothed snapshot (here: fitted to the page) go over one
+// per frame: one that arrives after a snapshot was drawn since the last frame waits (still loading,
+// no event, not queued again when asked for) and goes over in the first frame that drew none.
+// Pictures without a snapshot go over at once; a page that lets go of its pixels meanwhile is not
+// handed its picture.
 TEST_F(PageTest, PicturesThatDrawASnapshotAreHandedOverOnePerFrame) {
     writeNormalFiles(4);
+    for (int no : {1, 2}) writePicture(fileOf("N", no), 602, 800);
     auto& clock = rt::Scheduler::instance();
     auto busy = loaded(props(0));
     busy->smoothenContent();
@@ -482,6 +485,8 @@ TEST_F(PageTest, PicturesThatDrawASnapshotAreHandedOverOnePerFrame) {
     EXPECT_FALSE(Page::pageLoader->inQueue(loader));
 
     // The frame after the busy page's last snapshot draws none of its own; the next one hands over.
+    busy->unsmoothenContent();
+    busy->smoothenContent();
     clock.advance(1000.0 / 30);
     EXPECT_EQ(0, *arrived);
     clock.advance(1000.0 / 30);
@@ -501,6 +506,82 @@ TEST_F(PageTest, PicturesThatDrawASnapshotAreHandedOverOnePerFrame) {
     EXPECT_EQ(0, *releasedArrived);
     EXPECT_EQ(PageCore::LoadState::Normal, released->state);
     EXPECT_EQ(nullptr, released->mc->rawContent);
+    EXPECT_FALSE(released->holdsPixels());
+}
+
+// Made from the picture's pixels alone, the snapshot of an opaque page-sized picture under the
+// sharpen is the one drawing the page's normal layer gives, pixel for pixel, edges included.
+TEST_F(PageTest, ASharpenedSnapshotFromThePixelsIsTheDrawnOne) {
+    const fs::path path = folder / fileOf("N", 0);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << rt::test::encodePng(600, 800, [](int x, int y) {
+        return 0xFF000000u | uint32_t((x * 37 + y * 11) % 256) << 16 | uint32_t((x * y) % 251) << 8 | uint32_t((x ^ y) & 0xFF);
+    }, false);
+    auto page = loaded(props(0));
+    auto picture = pictureOf(*page->mc);
+    ASSERT_TRUE(picture && picture->bitmapData());
+    ASSERT_EQ(1u, picture->filters().size());
+    const auto& sharpen = *picture->filters()[0];
+    ASSERT_TRUE(SharpenedSnapshot::applies(*picture->bitmapData(), sharpen, 600, 800));
+    const auto made = SharpenedSnapshot::make(*picture->bitmapData(), sharpen);
+    page->smoothenContent();
+    ASSERT_TRUE(page->mc->smoothContent);
+    const auto drawn = page->mc->smoothContent->bitmapData();
+    ASSERT_EQ(drawn->width(), made->width());
+    ASSERT_EQ(drawn->height(), made->height());
+    int differ = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (drawn->getPixel32(x, y) != made->getPixel32(x, y) && ++differ <= 5)
+                ADD_FAILURE() << x << "," << y << std::hex << " drawn " << drawn->getPixel32(x, y) << " made "
+                              << made->getPixel32(x, y);
+    EXPECT_EQ(0, differ);
+}
+
+// A picture shown at its own size gets its snapshot from a worker: it goes over with it, without
+// waiting for a frame that drew none, and shows what a drawing shows; a page that lets go of its
+// pixels while the worker is at it is not handed its picture.
+TEST_F(PageTest, ASnapshotOfAPictureAtItsOwnSizeIsMadeOffTheMainThread) {
+    writeNormalFiles(3);
+    auto& clock = rt::Scheduler::instance();
+    auto busy = loaded(props(0));
+    busy->smoothenContent();
+    auto page = make(props(1));
+    page->smoothenContent();
+    auto arrived = count(*page, Page::LOADED_N);
+    bool waited = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (*arrived == 0 && std::chrono::steady_clock::now() < deadline) {
+        clock.waitForWork(2);
+        busy->unsmoothenContent();
+        busy->smoothenContent();  // every frame draws a snapshot
+        clock.advance(5);
+        waited = waited || SnapshotPacer::waiting(page.get());
+    }
+    ASSERT_EQ(1, *arrived);
+    EXPECT_FALSE(waited);
+    ASSERT_TRUE(page->mc->smoothContent);
+    EXPECT_EQ(page->mc, page->mc->smoothContent->parent());
+    const auto made = page->mc->smoothContent->bitmapData()->clone();  // unsmoothing frees the shown one
+    page->unsmoothenContent();
+    EXPECT_EQ(nullptr, page->mc->smoothContent);
+    page->smoothenContent();
+    ASSERT_TRUE(page->mc->smoothContent);
+    const auto drawn = page->mc->smoothContent->bitmapData();
+    for (auto [x, y] : {std::pair{0, 0}, {599, 799}, {300, 400}, {0, 400}, {599, 0}})
+        EXPECT_EQ(drawn->getPixel32(x, y), made->getPixel32(x, y)) << x << "," << y;
+
+    auto released = make(props(2));
+    released->smoothenContent();
+    auto releasedArrived = count(*released, Page::LOADED_N);
+    ASSERT_TRUE(pumpUntil([&] { return !released->normalLoader()->loading() && !Page::pageLoader->inQueue(released->normalLoader()); }));
+    const auto loader = released->normalLoader();
+    EXPECT_EQ(released, Page::getPage(2));
+    EXPECT_EQ(loader, released->normalLoader()) << "asked for while the worker makes its snapshot, it loads nothing again";
+    released->releasePixels();
+    pumpFor(200);
+    EXPECT_EQ(0, *releasedArrived);
+    EXPECT_EQ(PageCore::LoadState::Normal, released->state);
     EXPECT_FALSE(released->holdsPixels());
 }
 
