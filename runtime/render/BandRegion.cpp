@@ -112,10 +112,6 @@ void BandRegion::addSpan(size_t band, double left, double right, double top, dou
                      n);
 }
 
-bool BandRegion::empty() const {
-    return std::all_of(bands_.begin(), bands_.end(), [](const auto& band) { return band.empty(); });
-}
-
 double BandRegion::area() const {
     double sum = 0;
     for (const auto& band : bands_)

@@ -14,7 +14,8 @@ namespace rt {
 class BandRegion {
 public:
     // Rows per band. Shorter bands follow slants closer but give the renderer more rectangles to
-    // clip to; each costs the span filler and Cairo a pass over the leaves drawn into it.
+    // clip to; each costs the span filler and Cairo a pass over the leaves drawn into it (at page
+    // curl size 64 rows came out cheaper than 8, 16 or 32).
     static constexpr int kBandHeight = 64;
 
     BandRegion() = default;
@@ -29,7 +30,6 @@ public:
     // less the span that lies inside both over the whole band.
     void addDifference(const ClipPolygon& a, const ClipPolygon& b, double by);
 
-    bool empty() const;
     double area() const;
     // The region as whole-pixel rectangles; bands with the same intervals come out as one.
     std::vector<Rectangle> rectangles() const;

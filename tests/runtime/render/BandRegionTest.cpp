@@ -88,7 +88,6 @@ TEST(BandRegionTest, ABoxComesOutAsOneWholePixelRectangle) {
     }
     BandRegion outside(kView);
     outside.add(Rectangle{kW + 5, 0, 10, 10});
-    EXPECT_TRUE(outside.empty());
     EXPECT_TRUE(outside.rectangles().empty());
 }
 
