@@ -112,21 +112,30 @@ void BandRegion::addSpan(size_t band, double left, double right, double top, dou
                      n);
 }
 
-double BandRegion::area() const {
-    double sum = 0;
-    for (const auto& band : bands_)
-        for (const Interval& i : band) sum += double(i.right - i.left) * (i.bottom - i.top);
-    return sum;
+std::vector<Rectangle> BandRegion::rectangles() const {
+    std::vector<Rectangle> out = rowsOf(bands_);
+    if (out.size() <= kMostRectangles) return out;
+    // Many scattered intervals: each band is drawn from its first to its last.
+    std::vector<std::vector<Interval>> spans;
+    for (const auto& band : bands_) {
+        spans.emplace_back();
+        for (const Interval& i : band)
+            spans.back() = {spans.back().empty()
+                                ? i
+                                : Interval{spans.back()[0].left, i.right, std::min(spans.back()[0].top, i.top),
+                                           std::max(spans.back()[0].bottom, i.bottom)}};
+    }
+    return rowsOf(spans);
 }
 
-std::vector<Rectangle> BandRegion::rectangles() const {
+std::vector<Rectangle> BandRegion::rowsOf(const std::vector<std::vector<Interval>>& bands) const {
     std::vector<Rectangle> out;
     // Rectangles that reach down to the top of the band below, which may carry them on.
     std::vector<size_t> open, next;
-    for (size_t band = 0; band < bands_.size(); ++band) {
+    for (size_t band = 0; band < bands.size(); ++band) {
         next.clear();
         const int top = int(bandTop(band)), bottom = int(bandBottom(band));
-        for (const Interval& i : bands_[band]) {
+        for (const Interval& i : bands[band]) {
             auto same = std::find_if(open.begin(), open.end(), [&](size_t k) {
                 return i.top == top && out[k].x == i.left && out[k].right() == i.right;
             });

@@ -17,6 +17,9 @@ public:
     // clip to; each costs the span filler and Cairo a pass over the leaves drawn into it (at page
     // curl size 64 rows came out cheaper than 8, 16 or 32).
     static constexpr int kBandHeight = 64;
+    // More rectangles than this cost more than they save: each band then comes out whole, from
+    // its first interval to its last.
+    static constexpr size_t kMostRectangles = 64;
 
     BandRegion() = default;
     // Empty, over the whole pixels of `view`.
@@ -30,14 +33,16 @@ public:
     // less the span that lies inside both over the whole band.
     void addDifference(const ClipPolygon& a, const ClipPolygon& b, double by);
 
-    double area() const;
-    // The region as whole-pixel rectangles; bands with the same intervals come out as one.
+    // The region as whole-pixel rectangles that do not overlap; bands with the same intervals come
+    // out as one, so a plain box stays one rectangle.
     std::vector<Rectangle> rectangles() const;
 
 private:
     struct Interval {
         int left, right, top, bottom;
     };
+    // The bands' intervals as rectangles, joined down where they match.
+    std::vector<Rectangle> rowsOf(const std::vector<std::vector<Interval>>& bands) const;
     // Adds [left, right) x [top, bottom) to band `band`, rounded out to whole pixels within the view.
     void addSpan(size_t band, double left, double right, double top, double bottom);
     double bandTop(size_t band) const { return view_.y + double(band) * kBandHeight; }

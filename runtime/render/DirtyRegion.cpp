@@ -194,8 +194,11 @@ std::optional<std::vector<Rectangle>> DirtyRegion::update(const Stage& stage, co
     Record old = std::move(root_);
     // The stage is drawn in place whatever its own matrix.
     root_ = compare(old, stage, {});
-    if (changed_.area() > kMaxShare * view.width * view.height) return std::nullopt;
-    return changed_.rectangles();
+    std::vector<Rectangle> rects = changed_.rectangles();
+    double area = 0;
+    for (const Rectangle& r : rects) area += r.width * r.height;
+    if (area > kMaxShare * view.width * view.height) return std::nullopt;
+    return rects;
 }
 
 }  // namespace rt

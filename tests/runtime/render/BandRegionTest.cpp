@@ -32,6 +32,12 @@ ClipPolygon turned(double cx, double cy, double w, double h, double degrees) {
     return polygon(points);
 }
 
+double areaOf(const std::vector<Rectangle>& rects) {
+    double sum = 0;
+    for (const Rectangle& r : rects) sum += r.width * r.height;
+    return sum;
+}
+
 // Which pixels of the view the rectangles hold; false where two of them overlap.
 bool paint(const std::vector<Rectangle>& rects, std::vector<bool>& in) {
     in.assign(kW * kH, false);
@@ -84,7 +90,6 @@ TEST(BandRegionTest, ABoxComesOutAsOneWholePixelRectangle) {
         const auto rects = region.rectangles();
         ASSERT_EQ(rects.size(), 1u) << c.box.x << "," << c.box.y;
         EXPECT_EQ(rects[0], c.expected);
-        EXPECT_DOUBLE_EQ(region.area(), c.expected.width * c.expected.height);
     }
     BandRegion outside(kView);
     outside.add(Rectangle{kW + 5, 0, 10, 10});
@@ -124,7 +129,7 @@ TEST(BandRegionTest, APolygonHoldsEveryPixelNearIt) {
         const Rectangle b = c.polygon.bounds();
         const Rectangle box = Rectangle{b.x - c.by, b.y - c.by, b.width + 2 * c.by, b.height + 2 * c.by}
                                   .intersection(kView);
-        EXPECT_LE(region.area(), c.mostOfBox * (box.width + 2) * (box.height + 2)) << c.what;
+        EXPECT_LE(areaOf(region.rectangles()), c.mostOfBox * (box.width + 2) * (box.height + 2)) << c.what;
     }
 }
 
@@ -158,7 +163,7 @@ TEST(BandRegionTest, WhereTwoOutlinesDifferIsInTheRegion) {
         for (size_t i = 0; i < in.size(); ++i)
             if (ca[i] != cb[i] && !in[i]) ++missed;
         EXPECT_EQ(missed, 0) << c.what;
-        EXPECT_LE(region.area(), c.mostShare * kW * kH) << c.what;
+        EXPECT_LE(areaOf(region.rectangles()), c.mostShare * kW * kH) << c.what;
     }
 }
 
@@ -177,6 +182,26 @@ TEST(BandRegionTest, RectanglesJoinAcrossBands) {
     EXPECT_TRUE(in[at(33, 65)]);
     EXPECT_FALSE(in[at(33, 20)]);
     EXPECT_LE(rects.size(), 5u);
+}
+
+// Many scattered changes come out as at most one rectangle a band, still holding every one of them.
+TEST(BandRegionTest, ScatteredChangesComeOutAsWholeBands) {
+    BandRegion region(kView);
+    std::vector<Rectangle> dots;
+    for (int y = 2; y + 3 < kH; y += 9)
+        for (int x = 3; x + 3 < kW; x += 11) dots.push_back({double(x), double(y), 2.5, 2.5});
+    for (const Rectangle& d : dots) region.add(d);
+    const auto rects = region.rectangles();
+    std::vector<bool> in;
+    ASSERT_TRUE(paint(rects, in));
+    EXPECT_LE(rects.size(), size_t(kH / BandRegion::kBandHeight + 1));
+    for (const Rectangle& d : dots)
+        for (int y = int(d.top()); y < int(std::ceil(d.bottom())); ++y)
+            for (int x = int(d.left()); x < int(std::ceil(d.right())); ++x) ASSERT_TRUE(in[size_t(y * kW + x)]);
+
+    BandRegion few(kView);
+    for (size_t i = 0; i < 6; ++i) few.add(dots[i * 5]);
+    EXPECT_EQ(few.rectangles().size(), 6u);
 }
 
 }  // namespace
