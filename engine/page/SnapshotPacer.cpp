@@ -4,6 +4,7 @@
 #include <deque>
 #include <utility>
 
+#include "runtime/process/ProcessState.h"
 #include "runtime/time/Scheduler.h"
 
 namespace engine {
@@ -20,10 +21,8 @@ struct PacerState {
     std::deque<Waiting> waiting;
 };
 
-PacerState& state() {
-    static PacerState s;
-    return s;
-}
+// Waiting hand-overs hold pictures: they go with the process's other owners, not at static exit.
+PacerState& state() { return rt::ProcessState::instance().get<PacerState>(); }
 
 // At the start of a frame that follows one with no snapshot, the next waiting picture goes over;
 // once the frame is drawn, the next one may draw a snapshot again.
