@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -81,6 +82,12 @@ fs::path makeBook(int pageW, int pageH, const std::string& transition = "PageSli
     return out;
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -131,11 +138,14 @@ public:
         return renderer_.render(*stage_, target_);
     }
 
-    // frame(), its wall time in milliseconds added to `times`.
-    bool timedFrame(std::vector<double>& times) {
+    // frame(), its wall time in milliseconds added to `times` and, when asked, the main thread's own
+    // processor time to `mainThread` (without what the decoding and snapshot workers took meanwhile).
+    bool timedFrame(std::vector<double>& times, std::vector<double>* mainThread = nullptr) {
+        const double cpuStart = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         const bool drawn = frame();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (mainThread) mainThread->push_back(threadCpuMs() - cpuStart);
         return drawn;
     }
 
@@ -283,7 +293,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
     engine::registerEngineClasses();
     rt::installModuleFactory();
     const fs::path book = makeBook(1024, 1536, "PageFlip");
-    std::vector<double> frames, rest, shares;
+    std::vector<double> frames, mainThread, rest, shares;
     int drawnAtRest = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -301,7 +311,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
         rt::InputInjector input(open.stage());
         auto timed = [&](int count) {
             for (int i = 0; i < count; ++i) {
-                open.timedFrame(frames);
+                open.timedFrame(frames, &mainThread);
                 shares.push_back(open.drawnShare());
             }
         };
@@ -339,6 +349,8 @@ void curlMoves(benchmark::State& state, CurlMove move) {
     state.counters["frames"] = double(frames.size());
     state.counters["median_ms"] = percentile(frames, 0.5);
     state.counters["p95_ms"] = percentile(frames, 0.95);
+    state.counters["main_median_ms"] = percentile(mainThread, 0.5);
+    state.counters["main_p95_ms"] = percentile(mainThread, 0.95);
     state.counters["rest_ms"] = percentile(rest, 0.5);
     state.counters["drawn_at_rest"] = double(drawnAtRest);
     state.counters["drawn_share"] = percentile(shares, 0.5);
