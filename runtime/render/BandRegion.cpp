@@ -96,8 +96,13 @@ void BandRegion::addDifference(const ClipPolygon& a, const ClipPolygon& b, doubl
 }
 
 void BandRegion::addSpan(size_t band, double left, double right, double top, double bottom) {
-    Interval n{int(std::floor(std::max(left, view_.left()))), int(std::ceil(std::min(right, view_.right()))),
-               int(std::floor(std::max(top, bandTop(band)))), int(std::ceil(std::min(bottom, bandBottom(band))))};
+    // Cut to the band before rounding: a span far beside the view does not fit an int.
+    left = std::max(left, view_.left());
+    right = std::min(right, view_.right());
+    top = std::max(top, bandTop(band));
+    bottom = std::min(bottom, bandBottom(band));
+    if (!(left <= right) || !(top <= bottom)) return;
+    Interval n{int(std::floor(left)), int(std::ceil(right)), int(std::floor(top)), int(std::ceil(bottom))};
     if (n.left >= n.right || n.top >= n.bottom) return;
     // Intervals that overlap or touch the new one join it.
     std::vector<Interval>& intervals = bands_[band];

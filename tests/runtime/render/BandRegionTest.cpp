@@ -96,6 +96,34 @@ TEST(BandRegionTest, ABoxComesOutAsOneWholePixelRectangle) {
     EXPECT_TRUE(outside.rectangles().empty());
 }
 
+// Whatever lies beside the view, however far (a script may place an object anywhere), adds
+// nothing; what reaches into it from far away adds only its part in the view.
+TEST(BandRegionTest, WhatLiesFarBesideTheViewAddsNothing) {
+    struct Case {
+        const char* what;
+        Rectangle box;
+        std::vector<Rectangle> expected;
+    };
+    const std::vector<Case> cases{
+        {"far right", {1e12, 10, 40, 20}, {}},
+        {"far left", {-1e12, 10, 40, 20}, {}},
+        {"right, past the int range", {3e9, 10, 40, 20}, {}},
+        {"from far left into the view", {-1e12, 10, 1e12 + 30, 20}, {{0, 10, 30, 20}}},
+        {"across the view from far away", {-1e12, 10, 2e12, 20}, {{0, 10, kW, 20}}},
+    };
+    for (const Case& c : cases) {
+        BandRegion rects(kView), polygons(kView);
+        rects.add(c.box);
+        const Rectangle& b = c.box;
+        polygons.add(ClipPolygon::convex({{b.left(), b.top()}, {b.right(), b.top()}, {b.right(), b.bottom()},
+                                          {b.left(), b.bottom()}})
+                         .value(),
+                     0);
+        EXPECT_EQ(rects.rectangles(), c.expected) << c.what;
+        EXPECT_EQ(polygons.rectangles(), c.expected) << c.what << ", as a polygon";
+    }
+}
+
 // Every pixel within `by` of the polygon is in the region, each once; a thin slanted strip costs
 // far less than its bounding box.
 TEST(BandRegionTest, APolygonHoldsEveryPixelNearIt) {
