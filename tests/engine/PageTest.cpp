@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Params.h"
 #include "engine/page/PageLevel.h"
 #include "engine/page/SharpenedSnapshot.h"
@@ -448,7 +450,10 @@ TEST_F(PageTest, PicturesThatDrawASnapshotAreHandedOverOnePerFrame) {
     auto busy = loaded(props(0));
     busy->smoothenContent();
     ASSERT_TRUE(busy->mc->smoothContent);
-    // A snapshot of the busy page is drawn before every move of the clock.
+    // A snapshot of the busy page is drawn before every move of the clock. Each move ends at the
+    // first instant due, so a frame is always the last thing it runs: a picture whose file finishes
+    // decoding while that frame runs arrives in the next move, after the next snapshot, as it would
+    // had it finished a moment earlier.
     auto pumpDrawing = [&](const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
@@ -456,7 +461,7 @@ TEST_F(PageTest, PicturesThatDrawASnapshotAreHandedOverOnePerFrame) {
             clock.waitForWork(2);
             busy->unsmoothenContent();
             busy->smoothenContent();
-            clock.advance(5);
+            clock.advance(std::min(5.0, clock.nextDueIn()));
         }
         return true;
     };
