@@ -579,11 +579,18 @@ TEST_F(PageTest, ASnapshotOfAPictureAtItsOwnSizeIsMadeOffTheMainThread) {
     auto released = make(props(2));
     released->smoothenContent();
     auto releasedArrived = count(*released, Page::LOADED_N);
-    ASSERT_TRUE(pumpUntil([&] { return !released->normalLoader()->loading() && !Page::pageLoader->inQueue(released->normalLoader()); }));
     const auto loader = released->normalLoader();
-    EXPECT_EQ(released, Page::getPage(2));
-    EXPECT_EQ(loader, released->normalLoader()) << "asked for while the worker makes its snapshot, it loads nothing again";
-    released->releasePixels();
+    ASSERT_TRUE(loader);
+    // At the file's arrival, when the worker has just been given the picture: a later instant
+    // could already bring its snapshot.
+    bool releasedWhileMaking = false;
+    loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) {
+        EXPECT_EQ(released, Page::getPage(2));
+        EXPECT_EQ(loader, released->normalLoader()) << "asked for while the worker makes its snapshot, it loads nothing again";
+        released->releasePixels();
+        releasedWhileMaking = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return releasedWhileMaking; }));
     pumpFor(200);
     EXPECT_EQ(0, *releasedArrived);
     EXPECT_EQ(PageCore::LoadState::Normal, released->state);
