@@ -211,6 +211,11 @@ bool Page::snapshotOnWorker(const std::shared_ptr<rt::DisplayObject>& picture) {
     return true;
 }
 
+bool Page::dropSnapshotJob() {
+    snapshotJob_.reset();
+    return std::exchange(pendingPicture_, nullptr) != nullptr;
+}
+
 void Page::snapshotMade(std::shared_ptr<rt::BitmapData> snapshot) {
     auto picture = std::exchange(pendingPicture_, nullptr);
     snapshotJob_.reset();
@@ -336,8 +341,7 @@ void Page::releasePixels() {
         else if (loader->loading())
             loader->closeLoad();
     }
-    snapshotJob_.reset();
-    const bool handOverDropped = std::exchange(pendingPicture_, nullptr) != nullptr;
+    const bool handOverDropped = dropSnapshotJob();
     if ((SnapshotPacer::drop(this) || handOverDropped) && normalLoader_) normalLoader_->unloadContent();
     takeOff(highPreloader);
     mcHigh->setVisible(false);
@@ -485,6 +489,7 @@ void Page::dispose() {
     for (const auto& page : pages_) {
         if (!page) continue;
         page->cancelDelayedLoad();
+        page->dropSnapshotJob();
         page->disposeBitmaps();
         page->clearVariables();
     }

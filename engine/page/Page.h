@@ -147,6 +147,8 @@ private:
     // snapshot has to be drawn (the picture is not shown at its own size in an empty layer).
     bool snapshotOnWorker(const std::shared_ptr<rt::DisplayObject>& picture);
     void snapshotMade(std::shared_ptr<rt::BitmapData> snapshot);
+    // Forgets the snapshot being made and its picture; true when there was one.
+    bool dropSnapshotJob();
     void highResLoaded(const std::shared_ptr<rt::DisplayObject>& rawContent);
     // A high-res request is waiting out its delay, queued or loading.
     bool highResPending() const;

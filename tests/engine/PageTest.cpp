@@ -597,6 +597,26 @@ TEST_F(PageTest, ASnapshotOfAPictureAtItsOwnSizeIsMadeOffTheMainThread) {
     EXPECT_FALSE(released->holdsPixels());
 }
 
+// A book closed while a worker makes a page's snapshot hands the page nothing afterwards.
+TEST_F(PageTest, DisposeWhileAWorkerMakesASnapshotHandsNothingOver) {
+    writeNormalFiles(1);
+    auto page = make(props(0));
+    page->smoothenContent();
+    auto arrived = count(*page, Page::LOADED_N);
+    const auto loader = page->normalLoader();
+    ASSERT_TRUE(loader);
+    bool disposed = false;
+    loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) {
+        Page::dispose();
+        disposed = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return disposed; }));
+    pumpFor(200);
+    EXPECT_EQ(0, *arrived);
+    EXPECT_EQ(nullptr, page->mc->rawContent);
+    EXPECT_EQ(0, page->mc->numChildren());
+}
+
 TEST_F(PageTest, DisposeReleasesThePagesAndEmptiesBothQueues) {
     writeNormalFiles(6);
     std::vector<std::shared_ptr<Page>> made;
