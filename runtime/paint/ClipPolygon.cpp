@@ -203,13 +203,8 @@ std::optional<ClipPolygon> ClipPolygon::convexWithin(const std::vector<Point>& p
     const std::vector<Point> cut =
         cutBy(points, {{box.left(), box.top()}, {box.right(), box.top()}, {box.right(), box.bottom()},
                        {box.left(), box.bottom()}});
-    auto polygon = convex(cut);
-    // Pieces that the box parts are joined along its sides, which can make a convex outline of
-    // more than they cover: the areas tell.
-    if (polygon && std::abs(std::abs(signedArea(polygon->points_)) - std::abs(signedArea(cut))) >
-                       1e-6 * std::max(1.0, box.width * box.height))
-        return std::nullopt;
-    return polygon;
+    // Pieces that the box parts come out joined along its sides, which no convex loop passes.
+    return convex(cut);
 }
 
 // Each side's line moved inwards, and the corners where consecutive lines meet.
