@@ -140,8 +140,6 @@ void BM_FlapResample(benchmark::State& state) {
 }
 BENCHMARK(BM_FlapResample)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// A hard page's bevel while its picture fades in: each iteration copies in the page at one of two
-// brightnesses (the same alpha) and filters it, with a new filter or with one kept across iterations.
 // The hard pages' settings.
 rt::BevelFilter hardPageBevel() {
     rt::BevelFilter bevel;
@@ -152,6 +150,8 @@ rt::BevelFilter hardPageBevel() {
     return bevel;
 }
 
+// A hard page's bevel while its picture fades in: each iteration copies in the page at one of two
+// brightnesses (the same alpha) and filters it, with a new filter or with one kept across iterations.
 void BM_PageBevel(benchmark::State& state) {
     rt::PixelImage light = printedPage(1024, 1536);
     rt::PixelImage dark = light, page(1024, 1536);
