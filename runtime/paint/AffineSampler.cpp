@@ -88,48 +88,63 @@ __attribute__((target("avx2"))) inline __m256i down(__m256i tb, __m256i weights)
                             _mm256_srai_epi16(_mm256_maddubs_epi16(tb, weights), 7));
 }
 
+// Four columns' sums in 16-bit lanes, columns 0, 1 | 2, 3, from their texels at `offsets` in the
+// rows from `top` and from `bottom`, one row further, and their coordinates' fractions.
+__attribute__((target("avx2"))) inline __m256i fourColumns(const uint8_t* top, const uint8_t* bottom,
+                                                           const uint32_t* offsets, __m256i uf, __m256i vf) {
+    const auto pairs = [&](const uint8_t* from, int k) {
+        return texelPairs(from + offsets[k], from + offsets[k + 1]);
+    };
+    const __m256i t = _mm256_set_m128i(pairs(top, 2), pairs(top, 0));
+    const __m256i b = _mm256_set_m128i(pairs(bottom, 2), pairs(bottom, 0));
+    const __m256i wx = _mm256_srli_epi16(uf, kShift - 7), fy = _mm256_srli_epi16(vf, kShift - 7);
+    const __m256i wy = _mm256_or_si256(_mm256_slli_epi16(fy, 8), _mm256_sub_epi8(_mm256_setzero_si256(), fy));  // bytes -fy, fy
+    const __m256i left = down(_mm256_unpacklo_epi8(t, b), wy);
+    const __m256i right = down(_mm256_unpackhi_epi8(t, b), wy);
+    return _mm256_add_epi16(left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), wx), 7));
+}
+
 // The vector loops take the image and the row by value: stores to `row` could alias references and
 // have every field reloaded each time round.
 
-// Four inside columns at a time (where the processor has AVX2), with the same sums as
-// bilinearPairs(); returns the column it stopped at. Lanes hold columns 0, 1 | 2, 3, each column's
-// four channels side by side. The loop is bound by its instruction count, shuffles most, so it
-// spends few: the weights come from the coordinates' fractions kept in 16-bit lanes (low 16 bits
-// add up exactly), and the step down is one multiply-add of each channel's interleaved texel pair,
-// t + (-fy * t + fy * b) >> 7. The alpha fill goes on the result, as a blend of opaque texels is opaque.
-__attribute__((target("avx2"))) int bilinearQuads(Source src, Row r, uint32_t* row, int first, int last) {
-    int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
+// Eight inside columns at a time (where the processor has AVX2), with the same sums as
+// bilinearPairs(); returns the column it stopped at. The loop is bound by its instruction count,
+// shuffles most, so it spends few. The texel offsets of all eight columns come from one vector
+// multiply-add of the coordinates' whole parts, kept in 32-bit lanes, and are read back one at a
+// time from memory. The weights come from the fractions kept in 16-bit lanes (low 16 bits add up
+// exactly), four lanes a column; the sums run on columns 0, 1 | 2, 3 and 4, 5 | 6, 7, each column's
+// four channels side by side, and the step down is one multiply-add of each channel's interleaved
+// texel pair, t + (-fy * t + fy * b) >> 7. One pack and one permute put the eight results in order,
+// and the alpha fill goes on them, as a blend of opaque texels is opaque. Offsets must fit 32 bits.
+__attribute__((target("avx2"))) int bilinearEights(Source src, Row r, uint32_t* row, int first, int last) {
+    const int64_t u = r.u + r.du * first, v = r.v + r.dv * first;
+    // Inside the image the coordinates fit 32 bits, and 32-bit sums of their low halves are exact.
+    const __m256i column = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i us = _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(column, _mm256_set1_epi32(int(r.du))));
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(column, _mm256_set1_epi32(int(r.dv))));
+    const __m256i uStep8 = _mm256_set1_epi32(int(8 * r.du)), vStep8 = _mm256_set1_epi32(int(8 * r.dv));
+    const __m256i stride32 = _mm256_set1_epi32(src.stride);
     __m256i uf = fractions(u, r.du), vf = fractions(v, r.dv);
-    const __m256i uStep = _mm256_set1_epi16(short(uint16_t(4 * r.du)));
-    const __m256i vStep = _mm256_set1_epi16(short(uint16_t(4 * r.dv)));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m128i fill = _mm_set1_epi32(int(src.alphaFill));
-    const std::ptrdiff_t stride = src.stride;
+    const __m256i uHalf = _mm256_set1_epi16(short(uint16_t(4 * r.du))), vHalf = _mm256_set1_epi16(short(uint16_t(4 * r.dv)));
+    const __m256i uStep = _mm256_set1_epi16(short(uint16_t(8 * r.du))), vStep = _mm256_set1_epi16(short(uint16_t(8 * r.dv)));
+    const __m256i fill = _mm256_set1_epi32(int(src.alphaFill));
+    const uint8_t* below = src.data + src.stride;
+    alignas(32) uint32_t offsets[8];
     int i = first;
-    auto next = [&] {  // the texels of the next column
-        const uint8_t* p = src.texel(u, v);
-        u += r.du;
-        v += r.dv;
-        return p;
-    };
-    for (; i + 3 < last; i += 4) {
-        const uint8_t* a = next();
-        const uint8_t* b = next();
-        const uint8_t* c = next();
-        const uint8_t* d = next();
-        const __m256i top = _mm256_set_m128i(texelPairs(c, d), texelPairs(a, b));
-        const __m256i bottom = _mm256_set_m128i(texelPairs(c + stride, d + stride), texelPairs(a + stride, b + stride));
-        const __m256i wx = _mm256_srli_epi16(uf, kShift - 7), fy = _mm256_srli_epi16(vf, kShift - 7);
+    for (; i + 7 < last; i += 8) {
+        const __m256i x = _mm256_srai_epi32(us, kShift), y = _mm256_srai_epi32(vs, kShift);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                           _mm256_add_epi32(_mm256_mullo_epi32(y, stride32), _mm256_slli_epi32(x, 2)));
+        us = _mm256_add_epi32(us, uStep8);
+        vs = _mm256_add_epi32(vs, vStep8);
+        const __m256i low = fourColumns(src.data, below, offsets, uf, vf);
+        const __m256i high =
+            fourColumns(src.data, below, offsets + 4, _mm256_add_epi16(uf, uHalf), _mm256_add_epi16(vf, vHalf));
         uf = _mm256_add_epi16(uf, uStep);
         vf = _mm256_add_epi16(vf, vStep);
-        const __m256i wy = _mm256_or_si256(_mm256_slli_epi16(fy, 8), _mm256_sub_epi8(zero, fy));  // bytes -fy, fy
-        const __m256i left = down(_mm256_unpacklo_epi8(top, bottom), wy);
-        const __m256i right = down(_mm256_unpackhi_epi8(top, bottom), wy);
-        const __m256i h =
-            _mm256_add_epi16(left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), wx), 7));
-        const __m256i packed = _mm256_packus_epi16(h, h);  // columns 0, 1 in the low half, 2, 3 in the high
-        const __m128i four = _mm_unpacklo_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(four, fill));
+        // Packed as columns 0, 1, 4, 5 | 2, 3, 6, 7.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_or_si256(packed, fill));
     }
     return i;
 }
@@ -205,7 +220,9 @@ void sampleInside(const Source& src, Row r, uint32_t* row, int first, int last) 
 #ifdef __SSE2__
     if constexpr (Bilinear) {
         static const bool avx2 = __builtin_cpu_supports("avx2");
-        if (avx2) first = bilinearQuads(src, r, row, first, last);
+        // Offsets within the image fit 32 bits for all but images of more than 2 GB.
+        static constexpr int64_t kMostOffset = INT32_MAX;
+        if (avx2 && int64_t(src.height) * src.stride <= kMostOffset) first = bilinearEights(src, r, row, first, last);
         first = bilinearPairs(src, r, row, first, last);
     }
 #endif

@@ -118,6 +118,7 @@ const Case kCases[] = {
     {"two texels wide", 2, 5, turned(12, 3.5, 4.4, 1.1), 0, 0, 20, 24},
     {"narrow outputs", 40, 40, turned(7, 1, 2.5, 0.5), 3, 3, 5, 40},
     {"far inside a large image", 700, 500, turned(3, 0.9, -100.3, -80.7), 0, 0, 333, 257},
+    {"scaled far down and turned", 900, 700, turned(25, 0.12, 40.3, 12.6), 0, 0, 145, 140},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
