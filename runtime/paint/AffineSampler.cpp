@@ -98,7 +98,8 @@ __attribute__((target("avx2"))) inline __m256i fourColumns(const uint8_t* top, c
     const __m256i t = _mm256_set_m128i(pairs(top, 2), pairs(top, 0));
     const __m256i b = _mm256_set_m128i(pairs(bottom, 2), pairs(bottom, 0));
     const __m256i wx = _mm256_srli_epi16(uf, kShift - 7), fy = _mm256_srli_epi16(vf, kShift - 7);
-    const __m256i wy = _mm256_or_si256(_mm256_slli_epi16(fy, 8), _mm256_sub_epi8(_mm256_setzero_si256(), fy));  // bytes -fy, fy
+    // Bytes -fy, fy: a bytewise subtract takes fy from the low byte of fy << 8 without borrowing.
+    const __m256i wy = _mm256_sub_epi8(_mm256_slli_epi16(fy, 8), fy);
     const __m256i left = down(_mm256_unpacklo_epi8(t, b), wy);
     const __m256i right = down(_mm256_unpackhi_epi8(t, b), wy);
     return _mm256_add_epi16(left, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(right, left), wx), 7));
