@@ -111,8 +111,8 @@ __attribute__((target("avx2"))) inline __m256i fourColumns(const uint8_t* top, c
 // Eight inside columns at a time (where the processor has AVX2), with the same sums as
 // bilinearPairs(); returns the column it stopped at. The loop is bound by its instruction count,
 // shuffles most, so it spends few. The texel offsets of all eight columns come from one vector
-// multiply-add of the coordinates' whole parts, kept in 32-bit lanes, and are read back one at a
-// time from memory. The weights come from the fractions kept in 16-bit lanes (low 16 bits add up
+// multiply-add of the coordinates' whole parts, kept in 32-bit lanes, and are taken one at a time,
+// unsigned, into the top row and the row below it. The weights come from the fractions kept in 16-bit lanes (low 16 bits add up
 // exactly), four lanes a column; the sums run on columns 0, 1 | 2, 3 and 4, 5 | 6, 7, each column's
 // four channels side by side, and the step down is one multiply-add of each channel's interleaved
 // texel pair, t + (-fy * t + fy * b) >> 7. One pack and one permute put the eight results in order,
