@@ -1,5 +1,7 @@
 #include "runtime/display/Bitmap.h"
 
+#include <optional>
+
 #include <cairo.h>
 #include <cmath>
 
@@ -88,9 +90,17 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
     }
     const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
     const bool nearby = std::abs(m.x0) < kNearby && std::abs(m.y0) < kNearby;  // whole pixels that fit an int
-    if (style.clip && nearby &&
-        style.clip->paint(cr, ClipPolygon::Source::image(Pixels::of(surface), int(m.x0), int(m.y0), opaque),
-                          style.alpha, style.hidden))
+    // Under opaque polygons drawn later, an unclipped copy goes through the span filler as well, which
+    // leaves out what they cover.
+    std::optional<ClipPolygon> whole;
+    if (!style.clip && style.hidden && nearby) {
+        const double r = m.x0 + data_->width(), b = m.y0 + data_->height();
+        whole = ClipPolygon::convex({{m.x0, m.y0}, {r, m.y0}, {r, b}, {m.x0, b}});
+    }
+    const ClipPolygon* through = style.clip ? style.clip : whole ? &*whole : nullptr;
+    if (through && nearby &&
+        through->paint(cr, ClipPolygon::Source::image(Pixels::of(surface), int(m.x0), int(m.y0), opaque), style.alpha,
+                       style.hidden))
         return;
     cairo_save(cr);
     if (style.clip) style.clip->clip(cr);

@@ -157,6 +157,22 @@ const std::vector<Scene>& scenes() {
              flap->setMask(polygon({{28, 4}, {90, 20}, {80, 90}, {20, 70}}));
              stage.addChild(flap);
          }},
+        {"an opaque turned picture over unmasked pictures, which are copied around it",
+         [](Stage& stage) {
+             for (bool transparent : {false, true}) {
+                 auto under = picture(transparent);
+                 under->setX(transparent ? 40 : 8);
+                 under->setY(transparent ? 30 : 10);
+                 stage.addChild(under);
+             }
+             auto flap = std::make_shared<Sprite>();
+             auto front = picture();
+             front->setRotation(15);
+             front->setX(30);
+             flap->addChild(front);
+             flap->setMask(polygon({{28, 4}, {90, 20}, {80, 90}, {20, 70}}));
+             stage.addChild(flap);
+         }},
         {"a faded container of overlapping parts",
          [](Stage& stage) {
              auto holder = std::make_shared<Sprite>();
