@@ -51,6 +51,17 @@ std::shared_ptr<Shape> gradient() {
     return s;
 }
 
+// An opaque picture, turned, under a four-sided mask: what hides the content beneath it.
+std::shared_ptr<Sprite> turnedFlap() {
+    auto flap = std::make_shared<Sprite>();
+    auto front = picture();
+    front->setRotation(15);
+    front->setX(30);
+    flap->addChild(front);
+    flap->setMask(polygon({{28, 4}, {90, 20}, {80, 90}, {20, 70}}));
+    return flap;
+}
+
 struct Scene {
     std::string name;
     std::function<void(Stage&)> build;
@@ -149,13 +160,7 @@ const std::vector<Scene>& scenes() {
              dark->setAlpha(0.3);
              dark->setMask(polygon({{6, 8}, {92, 12}, {92, 92}, {10, 92}}));
              stage.addChild(dark);
-             auto flap = std::make_shared<Sprite>();
-             auto front = picture();
-             front->setRotation(15);
-             front->setX(30);
-             flap->addChild(front);
-             flap->setMask(polygon({{28, 4}, {90, 20}, {80, 90}, {20, 70}}));
-             stage.addChild(flap);
+             stage.addChild(turnedFlap());
          }},
         {"an opaque turned picture over unmasked pictures, which are copied around it",
          [](Stage& stage) {
@@ -165,13 +170,7 @@ const std::vector<Scene>& scenes() {
                  under->setY(transparent ? 30 : 10);
                  stage.addChild(under);
              }
-             auto flap = std::make_shared<Sprite>();
-             auto front = picture();
-             front->setRotation(15);
-             front->setX(30);
-             flap->addChild(front);
-             flap->setMask(polygon({{28, 4}, {90, 20}, {80, 90}, {20, 70}}));
-             stage.addChild(flap);
+             stage.addChild(turnedFlap());
          }},
         {"a faded container of overlapping parts",
          [](Stage& stage) {
