@@ -532,17 +532,17 @@ void Graphics::render(cairo_t* cr, const PaintStyle& style) const {
 }
 
 const GraphicsPath* Graphics::clipPath() const {
-    int fills = 0, lines = 0;
-    const GraphicsPath* only = nullptr;
-    forEachElement([&](bool isFill, const GraphicsPath& path, const FillStyle&, const LineStyle&) {
-        if (isFill) {
-            ++fills;
-            only = &path;
-        } else {
-            ++lines;
-        }
+    const auto fill = soleFill();
+    return fill ? fill->path : nullptr;
+}
+
+std::optional<Graphics::SoleFill> Graphics::soleFill() const {
+    int parts = 0;
+    std::optional<SoleFill> first;
+    forEachElement([&](bool isFill, const GraphicsPath& path, const FillStyle& fill, const LineStyle&) {
+        if (++parts == 1 && isFill) first = SoleFill{&path, &fill};
     });
-    return fills == 1 && lines == 0 ? only : nullptr;
+    return parts == 1 ? first : std::nullopt;
 }
 
 Matrix Graphics::createGradientBox(double width, double height, double rotation, double tx, double ty) {

@@ -84,6 +84,12 @@ public:
     // The path of the drawing when it is exactly one fill and no lines (else nullptr): a mask of it can
     // clip with the even-odd rule instead of drawing a coverage group.
     const GraphicsPath* clipPath() const;
+    // The path and style of that one fill, when the drawing is exactly one fill and no lines.
+    struct SoleFill {
+        const GraphicsPath* path;
+        const FillStyle* style;
+    };
+    std::optional<SoleFill> soleFill() const;
 
     // The gradient matrix that maps the unit gradient square onto a width x height box at (tx, ty),
     // rotated by `rotation` radians about the box's centre.

@@ -30,16 +30,34 @@ bool keepsOpaque(const DisplayObject& o) {
     return std::all_of(o.filters().begin(), o.filters().end(), [](const auto& f) { return f->keepsOpaquePixels(); });
 }
 
-std::optional<Rectangle> bitmapCover(const Bitmap& bitmap, const Matrix& toDevice) {
+// `cached`: drawn from a cached surface of its own or of a container, which a move may show up to half
+// a pixel off its place until it comes to rest.
+std::optional<Rectangle> bitmapCover(const Bitmap& bitmap, const Matrix& toDevice, bool cached) {
     const auto& data = bitmap.bitmapData();
     if (!data || data->disposed() || data->transparent() || !upright(toDevice)) return std::nullopt;
     const Rectangle r = toDevice.transformRect(data->rect());
-    // A scaled or sub-pixel bitmap fades over its edge pixel; a cached one may be placed a pixel off.
+    // A scaled or sub-pixel bitmap fades over its edge pixel.
     const bool exact = toDevice.a == 1 && toDevice.d == 1 && toDevice.tx == std::floor(toDevice.tx) &&
-                       toDevice.ty == std::floor(toDevice.ty) && !bitmap.cacheAsBitmap();
-    const Rectangle inner = innerPixels(r, exact ? 0 : 1);
-    if (inner.isEmpty()) return std::nullopt;
-    return inner;
+                       toDevice.ty == std::floor(toDevice.ty) && !cached;
+    return innerPixels(r, exact ? 0 : 1);
+}
+
+// The own drawing of a shape or container when it is one upright rectangle of one opaque colour: an
+// antialiased or aliased fill paints every pixel wholly inside it.
+std::optional<Rectangle> fillCover(const DisplayObject& o, const Matrix& toDevice, bool cached) {
+    const auto* painter = dynamic_cast<const ContentPainter*>(&o);
+    const Graphics* g = painter ? painter->vectorContent() : nullptr;
+    const auto fill = g ? g->soleFill() : std::nullopt;
+    if (!fill || fill->style->kind != FillStyle::Kind::Solid || !(fill->style->alpha >= 1) || !upright(toDevice))
+        return std::nullopt;
+    const auto rect = fill->path->asRectangle();
+    if (!rect) return std::nullopt;
+    return innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0);
+}
+
+// A rectangle that one already kept holds adds nothing and would only take a place among kMaxRects.
+void add(std::vector<Rectangle>& out, const std::optional<Rectangle>& r) {
+    if (r && !r->isEmpty() && !OpaqueCover::hides(out, *r)) out.push_back(*r);
 }
 
 // Pixels that a bitmap's smoothed or cached drawing may leave translucent along its edge.
@@ -121,7 +139,13 @@ std::optional<Rectangle> OpaqueCover::maskBox(const DisplayObject& mask, const M
 }
 
 void OpaqueCover::collect(const DisplayObject& o, const Matrix& toDevice, std::vector<Rectangle>& out) {
+    collectCovers(o, toDevice, false, out);
+}
+
+void OpaqueCover::collectCovers(const DisplayObject& o, const Matrix& toDevice, bool cached,
+                                std::vector<Rectangle>& out) {
     if (!keepsOpaque(o)) return;
+    cached = cached || o.cacheAsBitmap();
     std::optional<Rectangle> cut;
     if (o.mask()) {
         cut = maskBox(*o.mask(), o.maskToLocal().concat(toDevice));
@@ -129,9 +153,11 @@ void OpaqueCover::collect(const DisplayObject& o, const Matrix& toDevice, std::v
     }
     const size_t first = out.size();
     if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
-        if (auto r = bitmapCover(*bitmap, toDevice)) out.push_back(*r);
-    } else if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
-        for (const auto& child : c->children()) collect(*child, child->matrix().concat(toDevice), out);
+        add(out, bitmapCover(*bitmap, toDevice, cached));
+    } else {
+        add(out, fillCover(o, toDevice, cached));
+        if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+            for (const auto& child : c->children()) collectCovers(*child, child->matrix().concat(toDevice), cached, out);
     }
     if (cut) {
         const Rectangle inner = innerPixels(*cut, 0);

@@ -13,8 +13,9 @@ class DisplayObject;
 class GraphicsPath;
 
 // Where a subtree paints every device pixel fully opaque, as whole-pixel rectangles: whatever lies
-// under such a rectangle need not be drawn. Conservative: opaque bitmaps that stay upright on the
-// device, through containers at full alpha without colour transforms, cut by rectangular masks.
+// under such a rectangle need not be drawn. Conservative: opaque bitmaps and single opaque colour
+// rectangle fills that stay upright on the device, through containers at full alpha without colour
+// transforms, cut by rectangular masks.
 class OpaqueCover {
 public:
     // Adds the opaque rectangles of `o` (placed on the device by `toDevice`) to `out`; keeps at most
@@ -40,6 +41,11 @@ public:
 
     static constexpr size_t kMaxRects = 8;
     static constexpr size_t kMaxPolygons = 4;
+
+private:
+    // `cached`: an ancestor draws from a cached surface.
+    static void collectCovers(const DisplayObject& o, const Matrix& toDevice, bool cached,
+                              std::vector<Rectangle>& out);
 };
 
 }  // namespace rt

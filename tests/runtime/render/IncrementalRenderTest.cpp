@@ -15,6 +15,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/filters/BlurFilter.h"
 #include "runtime/filters/DropShadowFilter.h"
+#include "runtime/render/OpaqueCover.h"
 #include "runtime/render/Renderer.h"
 #include "tests/runtime/PixelProbe.h"
 
@@ -613,6 +614,88 @@ TEST_F(OutlineRegionTest, AFoldSweepingAcrossDrawsOnlyWhatItChanges) {
         if (f > 0) most = std::max(most, drawnShare());
     }
     EXPECT_LT(most, 0.6);
+}
+
+// ------------------------------------------------------------------ paper under a fading picture
+
+// Paints the same as a Shape but shows the renderer no vector drawing, so nothing counts it opaque.
+class UnrecognisedShape : public Shape {
+public:
+    const Graphics* vectorContent() const override { return nullptr; }
+};
+
+// A page arriving on the desk: the desk's grain, a shade across the page's place, and the page, whose
+// paper lies under a picture that fades in.
+struct ArrivingPage {
+    std::shared_ptr<Sprite> page = std::make_shared<Sprite>();
+    std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
+
+    template <class Paper>
+    void build(Stage& stage) {
+        SceneMaker make(11);
+        auto grain = std::make_shared<BitmapData>(kW, kH, true);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) grain->setPixel32(x, y, uint32_t(make.pick(200)) << 24 | make.color());
+        stage.addChild(std::make_shared<Bitmap>(grain));
+        auto shade = make.rect(30, kH);
+        shade->setX(20);
+        shade->setAlpha(0.5);
+        stage.addChild(shade);
+        auto paper = std::make_shared<Paper>();
+        paper->graphics().beginFill(0xFBFAF6);
+        paper->graphics().drawRect(0, 0, 40, 50);
+        page->addChild(paper);
+        auto picture = make.bitmap();
+        picture->setWidth(40);
+        picture->setHeight(50);
+        layer->addChild(picture);
+        page->addChild(layer);
+        stage.addChild(page);
+    }
+    void place(int f) {
+        page->setX(6.2 + f * 0.37);
+        page->setY(4.9 + f * 0.21);
+        // In steps, so that a cached page keeps its surface between them.
+        layer->setAlpha(0.1 + 0.3 * (f / 10));
+    }
+};
+
+// The paper hides the desk and the shade under it; the frames come out as they do when nothing
+// counts it opaque, whole or drawn in part, and when the page moves as a cached surface that shows
+// it a fraction of a pixel off until it comes to rest.
+TEST_F(IncrementalRenderTest, APaperUnderAFadingPictureDrawsAsWithoutItsCover) {
+    struct Case {
+        StageQuality quality;
+        bool cached;
+        const char* what;
+    };
+    for (const Case& c : {Case{StageQuality::High, false, "high"}, Case{StageQuality::Low, false, "low"},
+                          Case{StageQuality::High, true, "high, cached"}}) {
+        stage = Stage::create(kW, kH);
+        auto plain = Stage::create(kW, kH);
+        stage->setQuality(c.quality);
+        plain->setQuality(c.quality);
+        ArrivingPage scene, reference;
+        scene.build<Shape>(*stage);
+        reference.build<UnrecognisedShape>(*plain);
+        scene.page->setCacheAsBitmap(c.cached);
+        reference.page->setCacheAsBitmap(c.cached);
+        Renderer plainRenderer;
+        test::Surface plainTarget(kW, kH);
+        for (int f = 0; f < 30 && !HasFailure(); ++f) {
+            scene.place(f);
+            reference.place(f);
+            const std::string context = std::string(c.what) + " frame " + std::to_string(f);
+            frame(context);
+            plainRenderer.invalidate();
+            plainRenderer.render(*plain, plainTarget.get());
+            const Difference d = compare(scratch.get(), plainTarget.get());
+            EXPECT_EQ(d.off, 0) << context;
+            std::vector<Rectangle> covers;
+            OpaqueCover::collect(*stage, stage->matrix(), covers);
+            EXPECT_FALSE(covers.empty()) << context;  // the shortcut is taken
+        }
+    }
 }
 
 // ------------------------------------------------------------------ fallbacks

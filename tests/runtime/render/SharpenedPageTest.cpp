@@ -217,17 +217,17 @@ TEST(SharpenedPage, PaperAndDeskUnderTheOpaquePictureAreNotDrawn) {
     EXPECT_LT(scene.paper->paintedArea, 0.05 * kPage * kPage);
     std::vector<Rectangle> covers;
     OpaqueCover::collect(*scene.stage, {}, covers);
-    // The picture's whole pixels inside its edges, within the page and the window masks.
-    ASSERT_EQ(covers.size(), 1u);
-    EXPECT_EQ(covers[0], (Rectangle{41, 9, 198, 198}));
+    // The paper's pixels within the page and the window masks; the picture's lie inside them.
+    const std::vector<Rectangle> paper{{40, 8, 200, 200}};
+    EXPECT_EQ(covers, paper);
 
     scene.paper->paintedArea = 0;
-    scene.layer->setAlpha(0.5);  // a fading picture shows the paper and hides nothing
+    scene.layer->setAlpha(0.5);  // a fading picture shows the paper, which still hides the desk
     renderer.render(*scene.stage, target.get());
     EXPECT_GE(scene.paper->paintedArea, kPage * kPage);
     covers.clear();
     OpaqueCover::collect(*scene.stage, {}, covers);
-    EXPECT_TRUE(covers.empty());
+    EXPECT_EQ(covers, paper);
 }
 
 }  // namespace
