@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -82,9 +83,9 @@ fs::path makeBook(int pageW, int pageH, const std::string& transition = "PageSli
     return out;
 }
 
-double threadCpuMs() {
+double cpuMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -139,13 +140,16 @@ public:
     }
 
     // frame(), its wall time in milliseconds added to `times` and, when asked, the main thread's own
-    // processor time to `mainThread` (without what the decoding and snapshot workers took meanwhile).
-    bool timedFrame(std::vector<double>& times, std::vector<double>* mainThread = nullptr) {
-        const double cpuStart = threadCpuMs();
+    // processor time to `mainThread` and what the decoding and snapshot workers took meanwhile to `workers`.
+    bool timedFrame(std::vector<double>& times, std::vector<double>* mainThread = nullptr,
+                    std::vector<double>* workers = nullptr) {
+        const double threadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID), processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
         const bool drawn = frame();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (mainThread) mainThread->push_back(threadCpuMs() - cpuStart);
+        const double thread = cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+        if (mainThread) mainThread->push_back(thread);
+        if (workers) workers->push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart - thread);
         return drawn;
     }
 
@@ -293,7 +297,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
     engine::registerEngineClasses();
     rt::installModuleFactory();
     const fs::path book = makeBook(1024, 1536, "PageFlip");
-    std::vector<double> frames, mainThread, rest, shares;
+    std::vector<double> frames, mainThread, workers, rest, shares;
     int drawnAtRest = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -311,7 +315,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
         rt::InputInjector input(open.stage());
         auto timed = [&](int count) {
             for (int i = 0; i < count; ++i) {
-                open.timedFrame(frames, &mainThread);
+                open.timedFrame(frames, &mainThread, &workers);
                 shares.push_back(open.drawnShare());
             }
         };
@@ -351,6 +355,7 @@ void curlMoves(benchmark::State& state, CurlMove move) {
     state.counters["p95_ms"] = percentile(frames, 0.95);
     state.counters["main_median_ms"] = percentile(mainThread, 0.5);
     state.counters["main_p95_ms"] = percentile(mainThread, 0.95);
+    state.counters["workers_ms_per_move"] = std::accumulate(workers.begin(), workers.end(), 0.0) / double(state.iterations());
     state.counters["rest_ms"] = percentile(rest, 0.5);
     state.counters["drawn_at_rest"] = double(drawnAtRest);
     state.counters["drawn_share"] = percentile(shares, 0.5);

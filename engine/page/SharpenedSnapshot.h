@@ -16,7 +16,7 @@ class SharpenedSnapshot {
 public:
     // Whether `make` gives what drawing gives: an opaque picture of exactly w x h under such a filter.
     static bool applies(const rt::BitmapData& picture, const rt::BitmapFilter& filter, int w, int h);
-    // An opaque bitmap of the picture's size; touches no display object.
+    // An opaque bitmap of the picture's size, nullptr when memory runs out; touches no display object.
     static std::shared_ptr<rt::BitmapData> make(const rt::BitmapData& picture, const rt::BitmapFilter& filter);
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/paint/PixelStore.h"
 #include "runtime/values/Errors.h"
 #include "runtime/paint/Pixels.h"
 
@@ -27,18 +28,19 @@ PixelBox clipped(PixelBox b, int w, int h) {
 
 }  // namespace
 
-BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor) : transparent_(transparent) {
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
+    : BitmapData(width, height, transparent, Unfilled{}) {
+    fillRect(rect(), fillColor);
+}
+
+BitmapData::BitmapData(int width, int height, bool transparent, Unfilled) : transparent_(transparent) {
     if (!validSize(width, height))
         throw ArgumentError("BitmapData: invalid size " + std::to_string(width) + " x " + std::to_string(height));
-    surface_ = cairo_image_surface_create(transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface_);
-        surface_ = nullptr;
+    surface_ = PixelStore::createSurface(transparent, width, height);
+    if (!surface_)
         throw ArgumentError("BitmapData: cannot allocate " + std::to_string(width) + " x " + std::to_string(height));
-    }
     width_ = width;
     height_ = height;
-    fillRect(rect(), fillColor);
 }
 
 BitmapData::~BitmapData() {
@@ -121,7 +123,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
     if (!surface_) return nullptr;
-    auto copy = std::make_shared<BitmapData>(width_, height_, transparent_, 0);
+    auto copy = std::make_shared<BitmapData>(width_, height_, transparent_, Unfilled{});
     cairo_surface_flush(surface_);
     const size_t bytes = size_t(cairo_image_surface_get_stride(surface_)) * size_t(height_);
     std::memcpy(cairo_image_surface_get_data(copy->surface_), cairo_image_surface_get_data(surface_), bytes);

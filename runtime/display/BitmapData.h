@@ -35,6 +35,10 @@ public:
 
     // ArgumentError for a size that is not validSize().
     BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
+    // For a maker that writes every pixel before anyone reads one (a decoder, a filter's result):
+    // the pixels start undefined.
+    struct Unfilled {};
+    BitmapData(int width, int height, bool transparent, Unfilled);
     ~BitmapData();
     BitmapData(const BitmapData&) = delete;
     BitmapData& operator=(const BitmapData&) = delete;

@@ -111,7 +111,7 @@ ImageDecoder::Result ImageDecoder::decodePng(std::string_view bytes) {
 
     const bool alpha = cairo_surface_get_content(png) != CAIRO_CONTENT_COLOR;
     auto bitmap = std::make_shared<BitmapData>(cairo_image_surface_get_width(png), cairo_image_surface_get_height(png),
-                                               alpha, 0);
+                                               alpha, BitmapData::Unfilled{});
     cairo_t* cr = cairo_create(bitmap->surface());
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, png, 0, 0);
@@ -131,7 +131,7 @@ ImageDecoder::Result ImageDecoder::decodeJpeg(std::string_view bytes) {
         return failure(std::string("JPEG: ") + tjGetErrorStr2(tj.get()));
     if (std::string e = sizeError(w, h); !e.empty()) return failure("JPEG: " + e);
 
-    auto bitmap = std::make_shared<BitmapData>(w, h, false, 0);
+    auto bitmap = std::make_shared<BitmapData>(w, h, false, BitmapData::Unfilled{});
     cairo_surface_t* s = bitmap->surface();
     cairo_surface_flush(s);
     // Opaque Cairo pixels are 0xXXRRGGBB words: B, G, R, X in memory on little-endian machines.

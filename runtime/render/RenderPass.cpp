@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "runtime/display/BitmapData.h"
@@ -11,6 +12,7 @@
 #include "runtime/filters/BitmapFilter.h"
 #include "runtime/display/ContentPainter.h"
 #include "runtime/paint/DeviceSpace.h"
+#include "runtime/paint/PixelStore.h"
 #include "runtime/paint/Pixels.h"
 #include "runtime/render/OpaqueCover.h"
 #include "runtime/render/SurfaceCache.h"
@@ -467,7 +469,9 @@ void RenderPass::rebuildCache(const DisplayObject& o, const Matrix& placement, S
     if (area.isEmpty()) return;
     const int l = int(std::floor(area.left())), t = int(std::floor(area.top()));
     const int w = int(std::ceil(area.right())) - l, h = int(std::ceil(area.bottom())) - t;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = PixelStore::createSurface(true, w, h);
+    if (!surface) return;
+    std::memset(cairo_image_surface_get_data(surface), 0, size_t(cairo_image_surface_get_stride(surface)) * size_t(h));
     cairo_t* c2 = cairo_create(surface);
     prepare(c2);
     cairo_translate(c2, -l, -t);
