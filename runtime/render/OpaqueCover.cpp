@@ -45,11 +45,12 @@ std::optional<Rectangle> bitmapCover(const Bitmap& bitmap, const Matrix& toDevic
 // The own drawing of a shape or container when it is one upright rectangle of one opaque colour: an
 // antialiased or aliased fill paints every pixel wholly inside it.
 std::optional<Rectangle> fillCover(const DisplayObject& o, const Matrix& toDevice, bool cached) {
+    // Checked before the cast, which costs more: most containers draw nothing of their own.
+    if (!upright(toDevice) || o.contentBounds().isEmpty()) return std::nullopt;
     const auto* painter = dynamic_cast<const ContentPainter*>(&o);
     const Graphics* g = painter ? painter->vectorContent() : nullptr;
     const auto fill = g ? g->soleFill() : std::nullopt;
-    if (!fill || fill->style->kind != FillStyle::Kind::Solid || !(fill->style->alpha >= 1) || !upright(toDevice))
-        return std::nullopt;
+    if (!fill || fill->style->kind != FillStyle::Kind::Solid || !(fill->style->alpha >= 1)) return std::nullopt;
     const auto rect = fill->path->asRectangle();
     if (!rect) return std::nullopt;
     return innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0);
