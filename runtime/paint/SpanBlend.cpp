@@ -1,5 +1,6 @@
 #include "runtime/paint/SpanBlend.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -125,6 +126,10 @@ void SpanBlend::image(uint32_t* dst, const uint32_t* src, int n, const uint8_t* 
 
 void SpanBlend::solid(uint32_t* dst, uint32_t color, int n, const uint8_t* cover, uint8_t constant) {
     if ((!cover && constant == 0) || color == 0) return;
+    if (!cover && constant == 255 && color >> 24 == 0xFF) {
+        std::fill_n(dst, n, color);  // the inside of an opaque fill: the library's widest stores
+        return;
+    }
     int i = 0;
 #ifdef __SSE2__
     const __m128i s = _mm_set1_epi32(int(color));
