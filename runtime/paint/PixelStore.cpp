@@ -9,6 +9,8 @@
 #include <sys/mman.h>
 #endif
 
+#include <sanitizer/asan_interface.h>
+
 #include "runtime/process/ProcessState.h"
 
 namespace rt {
@@ -66,8 +68,13 @@ PixelStore& PixelStore::instance() {
     return ProcessState::instance().get<PixelStore>(ProcessState::Role::Registry);
 }
 
+// Kept memory is poisoned for the address sanitizer (a no-op elsewhere): a pixel read or written
+// through a surface that has gone is still reported, though its memory lives on here.
 PixelStore::~PixelStore() {
-    for (const Buffer& b : kept_) std::free(b.data);
+    for (const Buffer& b : kept_) {
+        ASAN_UNPOISON_MEMORY_REGION(b.data, b.bytes);
+        std::free(b.data);
+    }
 }
 
 unsigned char* PixelStore::take(size_t bytes) {
@@ -79,6 +86,7 @@ unsigned char* PixelStore::take(size_t bytes) {
             unsigned char* data = found->data;
             keptBytes_ -= bytes;
             kept_.erase(std::next(found).base());
+            ASAN_UNPOISON_MEMORY_REGION(data, bytes);
             return data;
         }
     }
@@ -93,10 +101,12 @@ void PixelStore::give(unsigned char* data, size_t bytes) {
         if (bytes > kMaxKeptBytes) {
             freed.push_back(data);
         } else {
+            ASAN_POISON_MEMORY_REGION(data, bytes);
             kept_.push_back({data, bytes});
             keptBytes_ += bytes;
             while (keptBytes_ > kMaxKeptBytes) {
                 freed.push_back(kept_.front().data);
+                ASAN_UNPOISON_MEMORY_REGION(kept_.front().data, kept_.front().bytes);
                 keptBytes_ -= kept_.front().bytes;
                 kept_.pop_front();
             }

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,21 @@ TEST(PixelStoreTest, GivesBackWhatWasKeptOfTheSameSizeNewestFirst) {
     EXPECT_EQ(store.keptBytes(), kPage / 2);
     for (unsigned char* p : {older, newer, fresh}) store.give(p, kPage);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer a kept buffer cannot be touched: a surface used after it went is caught.
+TEST(PixelStoreTest, KeptMemoryIsPoisonedUntilTakenAgain) {
+    PixelStore store;
+    unsigned char* b = store.take(kPage);
+    store.give(b, kPage);
+    EXPECT_TRUE(__asan_address_is_poisoned(b));
+    EXPECT_TRUE(__asan_address_is_poisoned(b + kPage - 1));
+    ASSERT_EQ(store.take(kPage), b);
+    EXPECT_FALSE(__asan_address_is_poisoned(b));
+    EXPECT_FALSE(__asan_address_is_poisoned(b + kPage - 1));
+    store.give(b, kPage);
+}
+#endif
 
 TEST(PixelStoreTest, FreesTheOldestPastItsBound) {
     PixelStore store;
