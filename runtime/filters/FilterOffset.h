@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -12,10 +13,16 @@ struct FilterOffset {
     double dx = 0;
     double dy = 0;
 
-    // `angle` in degrees, 0 = right, 90 = down.
+    // Farther than any surface reaches: a longer shift moves the effect out of sight all the same.
+    static constexpr double kMaxDistance = 8192;
+
+    // `angle` in degrees, 0 = right, 90 = down. A distance or angle that is not finite moves nothing;
+    // a distance past kMaxDistance (a script may set any number) goes only that far.
     static FilterOffset polar(double distance, double angle) {
+        if (!std::isfinite(distance) || !std::isfinite(angle)) return {};
         const double radians = angle * std::numbers::pi / 180;
-        return {distance * std::cos(radians), distance * std::sin(radians)};
+        const double d = std::clamp(distance, -kMaxDistance, kMaxDistance);
+        return {d * std::cos(radians), d * std::sin(radians)};
     }
 
     FilterOffset operator-() const { return {-dx, -dy}; }

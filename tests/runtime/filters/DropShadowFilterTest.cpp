@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "runtime/filters/Argb.h"
+#include "runtime/filters/FilterOffset.h"
 #include "tests/runtime/filters/FilterTestImages.h"
 
 namespace rt {
@@ -114,6 +116,33 @@ TEST(DropShadowFilter, OutsetsAddTheOffsetOnItsSide) {
         const Outsets o = f.outsets();
         EXPECT_TRUE(o == c.expected) << "distance " << c.distance << " angle " << c.angle << ": " << o.left << ","
                                      << o.top << "," << o.right << "," << o.bottom;
+    }
+}
+
+// Distances and angles from scripts can be anything: the shadow then stays in place or goes out of
+// sight, and nothing overflows on the way (the sanitizer sweep runs this too).
+TEST(DropShadowFilter, DistancesAndAnglesOutOfRangeMoveNothingOrGoOutOfSight) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double distance, angle;
+        Look shadowAt22;
+        Outsets expected;
+    };
+    const Case cases[] = {
+        {nan, 0, Look::Clear, {}},
+        {inf, 0, Look::Clear, {}},
+        {-inf, 90, Look::Clear, {}},
+        {4, nan, Look::Clear, {}},
+        {4, inf, Look::Clear, {}},
+        {1e300, 0, Look::Clear, {0, 0, int(FilterOffset::kMaxDistance), 0}},
+        {-1e300, 0, Look::Clear, {int(FilterOffset::kMaxDistance), 0, 0, 0}},
+        {4, 0, Look::Effect, {0, 0, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "distance " << c.distance << " angle " << c.angle);
+        const DropShadowFilter f = hardShadow(c.distance, c.angle);
+        EXPECT_TRUE(f.outsets() == c.expected);
+        expectLooks(f, {{16, 16, Look::Source}, {22, 16, c.shadowAt22}});
     }
 }
 
