@@ -8,7 +8,7 @@
 #include "runtime/filters/Argb.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace rt {
@@ -215,10 +215,30 @@ std::optional<RingWeights> ringWeights(const FixedKernel& k, const ConvolutionFi
     return RingWeights{int16_t(centre), int16_t(q[0])};
 }
 
-// Each padded column summed over three rows, channels as 16-bit lanes (at most 765).
+bool hasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// Four pixels' channels as 16-bit lanes, in order.
+__attribute__((target("avx2"))) inline __m256i widened(const uint32_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// columnSums() four columns a step in one register; returns the column it stopped at.
+__attribute__((target("avx2"))) int columnSumsAvx2(const uint32_t* top, const uint32_t* mid, const uint32_t* bottom,
+                                                   int n, uint16_t* out) {
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k),
+                            _mm256_add_epi16(_mm256_add_epi16(widened(top + k), widened(mid + k)), widened(bottom + k)));
+    return k;
+}
+
+// Each column summed over three rows, channels as 16-bit lanes (at most 765).
 void columnSums(const uint32_t* top, const uint32_t* mid, const uint32_t* bottom, int n, uint16_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    int k = 0;
+    int k = hasAvx2() ? columnSumsAvx2(top, mid, bottom, n, out) : 0;
     for (; k + 4 <= n; k += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + k));
@@ -236,13 +256,16 @@ void columnSums(const uint32_t* top, const uint32_t* mid, const uint32_t* bottom
                                       ((bottom[k] >> (8 * c)) & 0xFF));
 }
 
-// `sums` from columnSums over the padded rows; one multiply-add per channel pair (pixel, box sum).
+int32_t ringPair(RingWeights w) { return int32_t(uint16_t(w.centre)) | int32_t(uint32_t(uint16_t(w.ring)) << 16); }
+
+// `sums` of the padded columns (source column x at x + 1); one multiply-add per channel pair (pixel,
+// box sum). `centre` may be `out`: each step reads its pixels before it stores them.
 int convolveRingSse2(const uint16_t* sums, RingWeights w, const VectorFinish& finish, const uint32_t* centre,
-                     int width, uint32_t* out) {
+                     int from, int width, uint32_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i weights = _mm_set1_epi32(int32_t(uint16_t(w.centre)) | int32_t(uint32_t(uint16_t(w.ring)) << 16));
+    const __m128i weights = _mm_set1_epi32(ringPair(w));
     auto at = [sums](int column) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * column)); };
-    int x = 0;
+    int x = from;
     for (; x + 4 <= width; x += 4) {
         // Box sums of pixels x, x + 1 (lo) and x + 2, x + 3 (hi): padded columns x to x + 5.
         const __m128i slo = _mm_add_epi16(_mm_add_epi16(at(x), at(x + 1)), at(x + 2));
@@ -256,7 +279,133 @@ int convolveRingSse2(const uint16_t* sums, RingWeights w, const VectorFinish& fi
     }
     return x;
 }
+
+// VectorFinish's steps on 16-bit channels of four pixels in order (two a 128-bit lane).
+struct WideFinish {
+    __m256i bias, maxByte;
+    __m128i shift;
+    bool preserveAlpha;
+};
+
+// Lambdas take no target attribute from their function, so the AVX2 steps are functions of their own.
+__attribute__((target("avx2"))) inline __m256i wideScaled(const WideFinish& f, __m256i acc) {
+    return _mm256_sra_epi32(_mm256_add_epi32(acc, f.bias), f.shift);
+}
+
+__attribute__((target("avx2"))) inline __m256i wideBytes(const WideFinish& f, __m256i acc0, __m256i acc1) {
+    const __m256i v = _mm256_packs_epi32(wideScaled(f, acc0), wideScaled(f, acc1));
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), f.maxByte);
+}
+
+// Colour within alpha; `alphaFrom` gives each pixel's alpha in its fourth lane.
+__attribute__((target("avx2"))) inline __m256i wideFinished(__m256i v, __m256i alphaFrom) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(alphaFrom, 0xFF), 0xFF);
+    return _mm256_blend_epi16(_mm256_min_epi16(v, alpha), alpha, 0x88);
+}
+
+// The box sums of four pixels from the column sums of their padded columns, which start at `sums`.
+__attribute__((target("avx2"))) inline __m256i boxSums(const uint16_t* sums) {
+    auto at = [sums](int column) { return reinterpret_cast<const __m256i*>(sums + 4 * column); };
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_loadu_si256(at(0)), _mm256_loadu_si256(at(1))),
+                            _mm256_loadu_si256(at(2)));
+}
+
+// convolveRingSse2() eight pixels a step. The multiply-adds work within 128-bit lanes, so their sums
+// come as pixels 0, 2 | 1, 3, which the pack to 16 bits puts back in order; the pack to bytes
+// interleaves the two halves' lanes, which one permute undoes.
+__attribute__((target("avx2"))) int convolveRingAvx2(const uint16_t* sums, RingWeights w, const FixedKernel& k,
+                                                     bool preserveAlpha, const uint32_t* centre, int width,
+                                                     uint32_t* out) {
+    const WideFinish f{_mm256_set1_epi32(k.bias), _mm256_set1_epi16(255), _mm_cvtsi32_si128(k.shift), preserveAlpha};
+    const __m256i weights = _mm256_set1_epi32(ringPair(w));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        // Box sums of pixels x to x + 3 (padded columns x to x + 5) and of x + 4 to x + 7.
+        const __m256i slo = boxSums(sums + 4 * x), shi = boxSums(sums + 4 * (x + 4));
+        const __m256i clo = widened(centre + x), chi = widened(centre + x + 4);
+        const __m256i lo = wideBytes(f, _mm256_madd_epi16(_mm256_unpacklo_epi16(clo, slo), weights),
+                                     _mm256_madd_epi16(_mm256_unpackhi_epi16(clo, slo), weights));
+        const __m256i hi = wideBytes(f, _mm256_madd_epi16(_mm256_unpacklo_epi16(chi, shi), weights),
+                                     _mm256_madd_epi16(_mm256_unpackhi_epi16(chi, shi), weights));
+        const __m256i packed = _mm256_packus_epi16(wideFinished(lo, f.preserveAlpha ? clo : lo),
+                                                   wideFinished(hi, f.preserveAlpha ? chi : hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return x;
+}
+
+// The same sums one pixel at a time.
+void convolveRingScalar(const uint16_t* sums, RingWeights w, const FixedKernel& k, bool preserveAlpha,
+                        const uint32_t* centre, int from, int width, uint32_t* out) {
+    for (int x = from; x < width; ++x) {
+        const uint32_t p = centre[x];
+        int32_t sum[4];
+        for (int c = 0; c < 4; ++c) {
+            const uint16_t* s = sums + 4 * x + c;
+            sum[c] = int32_t((p >> (8 * c)) & 0xFF) * w.centre + int32_t(s[0] + s[4] + s[8]) * w.ring;
+        }
+        out[x] = finishPixel(sum, k, preserveAlpha, p);
+    }
+}
+
+// A ring kernel works on the rows in place: output row y goes over its source once the column sums
+// of row y + 1, the last to read it, are taken. The sums of two rows are kept.
+void convolveRing(PixelBuffer& buf, const ConvolutionFilter& f, const FixedKernel& k, RingWeights w,
+                  uint32_t border) {
+    const int width = buf.width;
+    const std::vector<uint32_t> borderRow(f.clamp ? 0 : size_t(width), border);
+    auto source = [&](int v) -> const uint32_t* {
+        if (v >= 0 && v < buf.height) return buf.row(v);
+        return f.clamp ? buf.row(std::clamp(v, 0, buf.height - 1)) : borderRow.data();
+    };
+    std::vector<uint16_t> sums[2] = {std::vector<uint16_t>(size_t(width + 2) * 4),
+                                     std::vector<uint16_t>(size_t(width + 2) * 4)};
+    auto take = [&](int y) {
+        uint16_t* s = sums[y % 2].data();
+        columnSums(source(y - 1), source(y), source(y + 1), width, s + 4);
+        // The padded columns outside repeat the edge columns or sum the border colour three times.
+        for (int c = 0; c < 4; ++c) {
+            const auto outside = uint16_t(3 * ((border >> (8 * c)) & 0xFF));
+            s[c] = f.clamp ? s[4 + c] : outside;
+            s[4 * (width + 1) + c] = f.clamp ? s[4 * width + c] : outside;
+        }
+    };
+    const VectorFinish finish(k, f.preserveAlpha);
+    take(0);
+    for (int y = 0; y < buf.height; ++y) {
+        if (y + 1 < buf.height) take(y + 1);
+        const uint16_t* s = sums[y % 2].data();
+        uint32_t* row = buf.row(y);
+        int done = hasAvx2() ? convolveRingAvx2(s, w, k, f.preserveAlpha, row, width, row) : 0;
+        done = convolveRingSse2(s, w, finish, row, done, width, row);
+        convolveRingScalar(s, w, k, f.preserveAlpha, row, done, width, row);
+    }
+}
 #endif
+
+// Any other kernel reads padded copies of its rows, so each output row goes straight over its source.
+void convolveTaps(PixelBuffer& buf, const ConvolutionFilter& f, const FixedKernel& k, uint32_t border) {
+    PaddedRows rows(buf, f, buf.width + f.matrixX - 1, border);
+    for (int v = -rows.top(); v < rows.bottomReach(f.matrixY); ++v) rows.load(v);
+    std::vector<RowTap> taps;
+    taps.reserve(k.taps.size());
+#if defined(__SSE2__)
+    const VectorFinish finish(k, f.preserveAlpha);
+#endif
+    for (int y = 0; y < buf.height; ++y) {
+        // Each row is copied before the output overwrites it, and kept while later rows read it.
+        rows.load(y + rows.bottomReach(f.matrixY));
+        taps.clear();
+        for (const auto& t : k.taps) taps.push_back({rows.forTap(y, t.row) + t.column, t.weight});
+        const uint32_t* centre = rows.forTap(y, rows.top()) + rows.left();
+        uint32_t* out = buf.row(y);
+        int done = 0;
+#if defined(__SSE2__)
+        if (taps.size() <= kMaxVectorTaps) done = convolveSse2(taps, finish, centre, buf.width, out);
+#endif
+        convolveScalar(taps, k, f.preserveAlpha, centre, done, buf.width, out);
+    }
+}
 
 }  // namespace
 
@@ -264,35 +413,10 @@ void ConvolutionFilter::apply(PixelBuffer& buf) const {
     if (matrixX <= 0 || matrixY <= 0 || buf.width <= 0 || buf.height <= 0) return;
     const FixedKernel k = fixedKernel(*this);
     const uint32_t border = Argb::premultiply(color, uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
-    const int paddedWidth = buf.width + matrixX - 1;
-    PaddedRows rows(buf, *this, paddedWidth, border);
-    for (int v = -rows.top(); v < rows.bottomReach(matrixY); ++v) rows.load(v);
-    std::vector<uint32_t> out(size_t(buf.width));
-    std::vector<RowTap> taps;
-    taps.reserve(k.taps.size());
 #if defined(__SSE2__)
-    const VectorFinish finish(k, preserveAlpha);
-    const std::optional<RingWeights> ring = ringWeights(k, *this);
-    std::vector<uint16_t> sums(ring ? size_t(paddedWidth) * 4 : 0);
+    if (const std::optional<RingWeights> ring = ringWeights(k, *this)) return convolveRing(buf, *this, k, *ring, border);
 #endif
-    for (int y = 0; y < buf.height; ++y) {
-        // Each row is copied before the output overwrites it, and kept while later rows read it.
-        rows.load(y + rows.bottomReach(matrixY));
-        taps.clear();
-        for (const auto& t : k.taps) taps.push_back({rows.forTap(y, t.row) + t.column, t.weight});
-        const uint32_t* centre = rows.forTap(y, rows.top()) + rows.left();
-        int done = 0;
-#if defined(__SSE2__)
-        if (ring) {
-            columnSums(rows.forTap(y, 0), rows.forTap(y, 1), rows.forTap(y, 2), paddedWidth, sums.data());
-            done = convolveRingSse2(sums.data(), *ring, finish, centre, buf.width, out.data());
-        } else if (taps.size() <= kMaxVectorTaps) {
-            done = convolveSse2(taps, finish, centre, buf.width, out.data());
-        }
-#endif
-        convolveScalar(taps, k, preserveAlpha, centre, done, buf.width, out.data());
-        std::memcpy(buf.row(y), out.data(), size_t(buf.width) * sizeof(uint32_t));
-    }
+    convolveTaps(buf, *this, k, border);
 }
 
 std::shared_ptr<BitmapFilter> ConvolutionFilter::clone() const { return std::make_shared<ConvolutionFilter>(*this); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "runtime/filters/Argb.h"
@@ -151,6 +152,95 @@ TEST(ConvolutionFilter, FixedPointSumsStayWithinOneLevelOfTheDirectOnes) {
                 }
         }
     }
+}
+
+PixelImage noise(int width, int height, uint32_t seed) {
+    PixelImage img(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.at(x, y) = Argb::premultiply(seed & 0xFFFFFF, (seed >> 24) | (x % 5 == 0 ? 0xFF : 0));
+        }
+    return img;
+}
+
+PixelImage filtered(PixelImage img, const ConvolutionFilter& f) {
+    PixelBuffer buf = img.view();
+    f.apply(buf);
+    return img;
+}
+
+std::vector<uint32_t> pixelsOf(const PixelImage& img) {
+    std::vector<uint32_t> v;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) v.push_back(img.at(x, y));
+    return v;
+}
+
+// Columns `from` to `to` (inclusive) of every row.
+PixelImage columns(const PixelImage& img, int from, int to) {
+    PixelImage strip(to - from + 1, img.height());
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = from; x <= to; ++x) strip.at(x - from, y) = img.at(x, y);
+    return strip;
+}
+
+// The same weights with a zero column on each side: a 5 x 3 kernel, summed tap by tap.
+ConvolutionFilter widened(ConvolutionFilter f) {
+    std::vector<double> m;
+    for (int row = 0; row < 3; ++row) {
+        m.push_back(0);
+        m.insert(m.end(), f.matrix.begin() + 3 * row, f.matrix.begin() + 3 * row + 3);
+        m.push_back(0);
+    }
+    f.matrixX = 5;
+    f.matrix = m;
+    return f;
+}
+
+// A 3 x 3 kernel reads one column either side, so every pixel of a wide picture must equal the same
+// pixel filtered in a strip of at most three columns around it: too narrow for the vector loops, it
+// is worked out one pixel at a time. The widths leave every remainder of the eight- and four-pixel
+// steps. A kernel with equal outer weights must also give what its nine taps give one by one.
+TEST(ConvolutionFilter, WideRowsGiveThePixelAtATimeSumsBitForBit) {
+    ConvolutionFilter pageSharpen = make(3, 3, std::vector<double>(9, -0.04), 1, true, true);
+    pageSharpen.matrix[4] = 1.32;
+    struct Kernel {
+        const char* name;
+        ConvolutionFilter filter;
+        bool ring;
+    };
+    const Kernel kernels[] = {
+        {"page sharpen", pageSharpen, true},
+        {"strong sharpen, biased", withBias(make(3, 3, {-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1, true, true), 6.5),
+         true},
+        {"box, darkened", withBias(make(3, 3, kBox, 9, true, true), -20), true},
+        {"uneven", withBias(make(3, 3, {1, -2, 3, 0, 4, -1, 1, 2, -3}, 3, true, true), 9), false},
+    };
+    for (const Kernel& kernel : kernels)
+        for (bool clamp : {true, false})
+            for (bool preserveAlpha : {true, false})
+                for (int width : {1, 3, 4, 7, 8, 9, 15, 16, 17, 33}) {
+                    SCOPED_TRACE(std::string(kernel.name) + (clamp ? ", edges repeat" : ", border colour") +
+                                 (preserveAlpha ? ", alpha kept" : ", alpha convolved") + ", width " +
+                                 std::to_string(width));
+                    ConvolutionFilter f = withBorder(kernel.filter, 0x3366CC, 0.6);
+                    f.clamp = clamp;
+                    f.preserveAlpha = preserveAlpha;
+                    const PixelImage src = noise(width, 5, uint32_t(width * 7919));
+                    const PixelImage wide = filtered(src, f);
+                    if (kernel.ring) {
+                        ASSERT_EQ(pixelsOf(wide), pixelsOf(filtered(src, widened(f))));
+                    }
+                    for (int x = 0; x < width; ++x) {
+                        const int from = std::max(0, x - 1);
+                        const PixelImage strip = filtered(columns(src, from, std::min(width - 1, x + 1)), f);
+                        for (int y = 0; y < src.height(); ++y)
+                            ASSERT_EQ(wide.at(x, y), strip.at(x - from, y))
+                                << "at " << x << ", " << y << std::hex << ": " << wide.at(x, y) << " for "
+                                << strip.at(x - from, y);
+                    }
+                }
 }
 
 TEST(ConvolutionFilter, DoesNotGrowTheContent) {
