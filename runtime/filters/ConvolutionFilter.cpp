@@ -160,26 +160,39 @@ private:
     bool preserveAlpha_;
 };
 
-// Four pixels at a time: taps go in pairs through a multiply-add of 16-bit channels into 32-bit sums.
-int convolveSse2(const std::vector<RowTap>& taps, const VectorFinish& finish, const uint32_t* centre, int width,
-                 uint32_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    // Taps in pairs; an odd one out pairs with itself at weight 0.
-    struct Pair {
-        const uint32_t *first, *second;
-        __m128i weights;
-    };
-    Pair pairs[kMaxVectorTaps / 2];
-    const size_t pairCount = (taps.size() + 1) / 2;
-    for (size_t p = 0; p < pairCount; ++p) {
+// Taps go in pairs through a multiply-add of 16-bit channels into 32-bit sums.
+struct TapPair {
+    const uint32_t *first, *second;
+    __m128i weights;  // the two weights in each 32-bit lane
+};
+
+struct TapPairs {
+    TapPair pairs[kMaxVectorTaps / 2];
+    size_t count;
+};
+
+// An odd one out pairs with itself at weight 0.
+TapPairs tapPairs(const std::vector<RowTap>& taps) {
+    TapPairs out;
+    out.count = (taps.size() + 1) / 2;
+    for (size_t p = 0; p < out.count; ++p) {
         const RowTap& t1 = taps[2 * p];
         const bool second = 2 * p + 1 < taps.size();
         const RowTap& t2 = second ? taps[2 * p + 1] : t1;
-        pairs[p] = {t1.pixels, t2.pixels,
-                    _mm_set1_epi32(int32_t(uint16_t(t1.weight)) |
-                                   int32_t(uint32_t(uint16_t(second ? t2.weight : 0)) << 16))};
+        out.pairs[p] = {t1.pixels, t2.pixels,
+                        _mm_set1_epi32(int32_t(uint16_t(t1.weight)) |
+                                       int32_t(uint32_t(uint16_t(second ? t2.weight : 0)) << 16))};
     }
-    int x = 0;
+    return out;
+}
+
+// Four pixels at a time, from pixel `from`; returns the pixel it stopped at.
+int convolveSse2(const TapPairs& tapPairs, const VectorFinish& finish, const uint32_t* centre, int from, int width,
+                 uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const TapPair* pairs = tapPairs.pairs;
+    const size_t pairCount = tapPairs.count;
+    int x = from;
     for (; x + 4 <= width; x += 4) {
         __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
         for (size_t p = 0; p < pairCount; ++p) {
@@ -334,6 +347,37 @@ __attribute__((target("avx2"))) int convolveRingAvx2(const uint16_t* sums, RingW
     return x;
 }
 
+// convolveSse2() eight pixels a step. The unpacks work within 128-bit lanes, so the sums come as
+// pixels 0, 4 | 1, 5 | 2, 6 | 3, 7, which the two packs put back in order.
+__attribute__((target("avx2"))) int convolveAvx2(const TapPairs& tapPairs, const FixedKernel& k, bool preserveAlpha,
+                                                 const uint32_t* centre, int width, uint32_t* out) {
+    const WideFinish f{_mm256_set1_epi32(k.bias), _mm256_set1_epi16(255), _mm_cvtsi32_si128(k.shift), preserveAlpha};
+    const __m256i zero = _mm256_setzero_si256();
+    auto at = [](const uint32_t* p) { return reinterpret_cast<const __m256i*>(p); };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+        for (size_t p = 0; p < tapPairs.count; ++p) {
+            const TapPair& pair = tapPairs.pairs[p];
+            const __m256i a = _mm256_loadu_si256(at(pair.first + x)), b = _mm256_loadu_si256(at(pair.second + x));
+            const __m256i w = _mm256_broadcastsi128_si256(pair.weights);
+            const __m256i alo = _mm256_unpacklo_epi8(a, zero), ahi = _mm256_unpackhi_epi8(a, zero);
+            const __m256i blo = _mm256_unpacklo_epi8(b, zero), bhi = _mm256_unpackhi_epi8(b, zero);
+            acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi16(alo, blo), w));
+            acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi16(alo, blo), w));
+            acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi16(ahi, bhi), w));
+            acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi16(ahi, bhi), w));
+        }
+        const __m256i lo = wideBytes(f, acc0, acc1), hi = wideBytes(f, acc2, acc3);
+        const __m256i c = _mm256_loadu_si256(at(centre + x));
+        const __m256i alo = f.preserveAlpha ? _mm256_unpacklo_epi8(c, zero) : lo;
+        const __m256i ahi = f.preserveAlpha ? _mm256_unpackhi_epi8(c, zero) : hi;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_packus_epi16(wideFinished(lo, alo), wideFinished(hi, ahi)));
+    }
+    return x;
+}
+
 // The same sums one pixel at a time.
 void convolveRingScalar(const uint16_t* sums, RingWeights w, const FixedKernel& k, bool preserveAlpha,
                         const uint32_t* centre, int from, int width, uint32_t* out) {
@@ -401,7 +445,11 @@ void convolveTaps(PixelBuffer& buf, const ConvolutionFilter& f, const FixedKerne
         uint32_t* out = buf.row(y);
         int done = 0;
 #if defined(__SSE2__)
-        if (taps.size() <= kMaxVectorTaps) done = convolveSse2(taps, finish, centre, buf.width, out);
+        if (taps.size() <= kMaxVectorTaps) {
+            const TapPairs pairs = tapPairs(taps);
+            if (hasAvx2()) done = convolveAvx2(pairs, k, f.preserveAlpha, centre, buf.width, out);
+            done = convolveSse2(pairs, finish, centre, done, buf.width, out);
+        }
 #endif
         convolveScalar(taps, k, f.preserveAlpha, centre, done, buf.width, out);
     }

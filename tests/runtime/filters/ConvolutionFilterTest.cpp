@@ -216,6 +216,7 @@ TEST(ConvolutionFilter, WideRowsGiveThePixelAtATimeSumsBitForBit) {
          true},
         {"box, darkened", withBias(make(3, 3, kBox, 9, true, true), -20), true},
         {"uneven", withBias(make(3, 3, {1, -2, 3, 0, 4, -1, 1, 2, -3}, 3, true, true), 9), false},
+        {"uneven, in halves", make(3, 3, {1, 0, 1, -1, 3, 0, 0, 1, -2}, 2, true, true), false},
     };
     for (const Kernel& kernel : kernels)
         for (bool clamp : {true, false})
