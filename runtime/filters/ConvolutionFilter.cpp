@@ -160,6 +160,11 @@ private:
     bool preserveAlpha_;
 };
 
+// Two weights as the multiply-add takes them from a 32-bit lane.
+int32_t weightPair(int16_t first, int16_t second) {
+    return int32_t(uint16_t(first)) | int32_t(uint32_t(uint16_t(second)) << 16);
+}
+
 // Taps go in pairs through a multiply-add of 16-bit channels into 32-bit sums.
 struct TapPair {
     const uint32_t *first, *second;
@@ -179,19 +184,17 @@ TapPairs tapPairs(const std::vector<RowTap>& taps) {
         const RowTap& t1 = taps[2 * p];
         const bool second = 2 * p + 1 < taps.size();
         const RowTap& t2 = second ? taps[2 * p + 1] : t1;
-        out.pairs[p] = {t1.pixels, t2.pixels,
-                        _mm_set1_epi32(int32_t(uint16_t(t1.weight)) |
-                                       int32_t(uint32_t(uint16_t(second ? t2.weight : 0)) << 16))};
+        out.pairs[p] = {t1.pixels, t2.pixels, _mm_set1_epi32(weightPair(t1.weight, second ? t2.weight : 0))};
     }
     return out;
 }
 
 // Four pixels at a time, from pixel `from`; returns the pixel it stopped at.
-int convolveSse2(const TapPairs& tapPairs, const VectorFinish& finish, const uint32_t* centre, int from, int width,
+int convolveSse2(const TapPairs& taps, const VectorFinish& finish, const uint32_t* centre, int from, int width,
                  uint32_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    const TapPair* pairs = tapPairs.pairs;
-    const size_t pairCount = tapPairs.count;
+    const TapPair* pairs = taps.pairs;
+    const size_t pairCount = taps.count;
     int x = from;
     for (; x + 4 <= width; x += 4) {
         __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
@@ -269,14 +272,12 @@ void columnSums(const uint32_t* top, const uint32_t* mid, const uint32_t* bottom
                                       ((bottom[k] >> (8 * c)) & 0xFF));
 }
 
-int32_t ringPair(RingWeights w) { return int32_t(uint16_t(w.centre)) | int32_t(uint32_t(uint16_t(w.ring)) << 16); }
-
 // `sums` of the padded columns (source column x at x + 1); one multiply-add per channel pair (pixel,
 // box sum). `centre` may be `out`: each step reads its pixels before it stores them.
 int convolveRingSse2(const uint16_t* sums, RingWeights w, const VectorFinish& finish, const uint32_t* centre,
                      int from, int width, uint32_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i weights = _mm_set1_epi32(ringPair(w));
+    const __m128i weights = _mm_set1_epi32(weightPair(w.centre, w.ring));
     auto at = [sums](int column) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * column)); };
     int x = from;
     for (; x + 4 <= width; x += 4) {
@@ -293,7 +294,7 @@ int convolveRingSse2(const uint16_t* sums, RingWeights w, const VectorFinish& fi
     return x;
 }
 
-// VectorFinish's steps on 16-bit channels of four pixels in order (two a 128-bit lane).
+// VectorFinish's steps on registers of four pixels, 16-bit channels, a pixel each 64 bits.
 struct WideFinish {
     __m256i bias, maxByte;
     __m128i shift;
@@ -330,7 +331,7 @@ __attribute__((target("avx2"))) int convolveRingAvx2(const uint16_t* sums, RingW
                                                      bool preserveAlpha, const uint32_t* centre, int width,
                                                      uint32_t* out) {
     const WideFinish f{_mm256_set1_epi32(k.bias), _mm256_set1_epi16(255), _mm_cvtsi32_si128(k.shift), preserveAlpha};
-    const __m256i weights = _mm256_set1_epi32(ringPair(w));
+    const __m256i weights = _mm256_set1_epi32(weightPair(w.centre, w.ring));
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         // Box sums of pixels x to x + 3 (padded columns x to x + 5) and of x + 4 to x + 7.
@@ -349,7 +350,7 @@ __attribute__((target("avx2"))) int convolveRingAvx2(const uint16_t* sums, RingW
 
 // convolveSse2() eight pixels a step. The unpacks work within 128-bit lanes, so the sums come as
 // pixels 0, 4 | 1, 5 | 2, 6 | 3, 7, which the two packs put back in order.
-__attribute__((target("avx2"))) int convolveAvx2(const TapPairs& tapPairs, const FixedKernel& k, bool preserveAlpha,
+__attribute__((target("avx2"))) int convolveAvx2(const TapPairs& taps, const FixedKernel& k, bool preserveAlpha,
                                                  const uint32_t* centre, int width, uint32_t* out) {
     const WideFinish f{_mm256_set1_epi32(k.bias), _mm256_set1_epi16(255), _mm_cvtsi32_si128(k.shift), preserveAlpha};
     const __m256i zero = _mm256_setzero_si256();
@@ -357,8 +358,8 @@ __attribute__((target("avx2"))) int convolveAvx2(const TapPairs& tapPairs, const
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         __m256i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
-        for (size_t p = 0; p < tapPairs.count; ++p) {
-            const TapPair& pair = tapPairs.pairs[p];
+        for (size_t p = 0; p < taps.count; ++p) {
+            const TapPair& pair = taps.pairs[p];
             const __m256i a = _mm256_loadu_si256(at(pair.first + x)), b = _mm256_loadu_si256(at(pair.second + x));
             const __m256i w = _mm256_broadcastsi128_si256(pair.weights);
             const __m256i alo = _mm256_unpacklo_epi8(a, zero), ahi = _mm256_unpackhi_epi8(a, zero);
