@@ -56,6 +56,35 @@ std::optional<Rectangle> fillCover(const DisplayObject& o, const Matrix& toDevic
     return innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0);
 }
 
+// Bands of rows a cover is cut into under a convex outline, so that a slanted side leaves more of it.
+constexpr int kOutlineBands = 4;
+
+// The columns of `r` that a convex outline lets through wholly in its first and last rows: by
+// convexity every row between lets them through too. A cached surface may show up to half a pixel
+// off its place, so there the outline must let through one row and column more on each side.
+Rectangle insideOutline(const Rectangle& r, const ClipPolygon& outline, bool cached) {
+    const int room = cached ? 1 : 0;
+    const int top = int(r.top()) - room, bottom = int(r.bottom()) - 1 + room;
+    int topFrom = 0, topTo = 0, bottomFrom = 0, bottomTo = 0;
+    if (r.isEmpty() || !outline.inside(top, topFrom, topTo) || !outline.inside(bottom, bottomFrom, bottomTo))
+        return {};
+    const double from = std::max(double(std::max(topFrom, bottomFrom) + room), r.left());
+    const double to = std::min(double(std::min(topTo, bottomTo) - room), r.right());
+    if (to <= from) return {};
+    return {from, r.top(), to - from, r.height};
+}
+
+// `r` (whole pixels) in bands of rows, each narrowed to what the outline lets through.
+void addInsideOutline(const Rectangle& r, const ClipPolygon& outline, bool cached, std::vector<Rectangle>& out) {
+    const int top = int(r.top()), rows = int(r.height);
+    for (int b = 0; b < kOutlineBands; ++b) {
+        const int from = top + rows * b / kOutlineBands, to = top + rows * (b + 1) / kOutlineBands;
+        if (to <= from) continue;
+        const Rectangle band = insideOutline({r.x, double(from), r.width, double(to - from)}, outline, cached);
+        if (!band.isEmpty()) out.push_back(band);
+    }
+}
+
 // A rectangle that one already kept holds adds nothing and would only take a place among kMaxRects.
 void add(std::vector<Rectangle>& out, const std::optional<Rectangle>& r) {
     if (r && !r->isEmpty() && !OpaqueCover::hides(out, *r)) out.push_back(*r);
@@ -148,9 +177,13 @@ void OpaqueCover::collectCovers(const DisplayObject& o, const Matrix& toDevice, 
     if (!keepsOpaque(o)) return;
     cached = cached || o.cacheAsBitmap();
     std::optional<Rectangle> cut;
+    std::optional<ClipPolygon> outline;
     if (o.mask()) {
-        cut = maskBox(*o.mask(), o.maskToLocal().concat(toDevice));
-        if (!cut) return;
+        const Matrix maskToDevice = o.maskToLocal().concat(toDevice);
+        cut = maskBox(*o.mask(), maskToDevice);
+        // Only the part of the outline over the object counts: the curl's bends far outside it.
+        if (!cut) outline = maskPolygon(*o.mask(), maskToDevice, toDevice.transformRect(o.localBounds()));
+        if (!cut && !outline) return;
     }
     const size_t first = out.size();
     if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
@@ -166,6 +199,10 @@ void OpaqueCover::collectCovers(const DisplayObject& o, const Matrix& toDevice, 
         out.erase(std::remove_if(out.begin() + std::ptrdiff_t(first), out.end(),
                                  [](const Rectangle& r) { return r.isEmpty(); }),
                   out.end());
+    } else if (outline) {
+        const std::vector<Rectangle> whole(out.begin() + std::ptrdiff_t(first), out.end());
+        out.resize(first);
+        for (const Rectangle& r : whole) addInsideOutline(r, *outline, cached, out);
     }
     keepLargest(out);
 }

@@ -49,6 +49,31 @@ std::shared_ptr<ConvolutionFilter> opaqueSharpen() {
     return f;
 }
 
+std::shared_ptr<Shape> outline(const std::vector<Point>& corners) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginFill(0xFFFFFF);
+    s->graphics().moveTo(corners[0].x, corners[0].y);
+    for (size_t i = 1; i < corners.size(); ++i) s->graphics().lineTo(corners[i].x, corners[i].y);
+    s->graphics().endFill();
+    return s;
+}
+
+// Upright on the left, slanting in from x = 70 at the top to x = 50 at the bottom (a curl's outline).
+std::vector<Point> trapezoid() { return {{10, 10}, {70, 10}, {50, 50}, {10, 50}}; }
+// The same with a notch cut into its top.
+std::vector<Point> notch() { return {{10, 10}, {30, 10}, {35, 20}, {40, 10}, {70, 10}, {50, 50}, {10, 50}}; }
+
+// A 60 x 40 opaque picture at (10, 10) in a container masked by `corners`.
+std::shared_ptr<DisplayObject> maskedPicture(const std::vector<Point>& corners, bool cached) {
+    auto c = std::make_shared<Sprite>();
+    c->addChild(at(std::make_shared<Bitmap>(std::make_shared<BitmapData>(60, 40, false, 0xFF884422)), 10, 10));
+    auto mask = outline(corners);
+    c->addChild(mask);
+    c->setMask(mask);
+    c->setCacheAsBitmap(cached);
+    return c;
+}
+
 struct Case {
     const char* what;
     std::function<std::shared_ptr<DisplayObject>()> make;
@@ -132,6 +157,14 @@ const std::vector<Case>& cases() {
              return at(c, 5, 6);
          },
          {{25, 16, 30, 40}}},
+        // Through a convex mask, in four bands of rows, what it lets through wholly in each band's
+        // first and last rows.
+        {"an opaque bitmap cut by a slanted mask", [] { return maskedPicture(trapezoid(), false); },
+         {{10, 10, 55, 10}, {10, 20, 50, 10}, {10, 30, 45, 10}, {10, 40, 40, 10}}},
+        {"an opaque bitmap in a cached container cut by a slanted mask",
+         [] { return maskedPicture(trapezoid(), true); },
+         {{11, 11, 52, 9}, {11, 20, 47, 10}, {11, 30, 43, 9}, {11, 39, 38, 10}}},
+        {"an opaque bitmap cut by a mask that is not convex", [] { return maskedPicture(notch(), false); }, {}},
         // A cached surface that moves may show up to half a pixel off until it comes to rest.
         {"a cached shape",
          [] {
