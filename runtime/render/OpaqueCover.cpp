@@ -30,6 +30,32 @@ bool keepsOpaque(const DisplayObject& o) {
     return std::all_of(o.filters().begin(), o.filters().end(), [](const auto& f) { return f->keepsOpaquePixels(); });
 }
 
+// `cached`: drawn from a cached surface of its own or of a container, which a move may show up to half
+// a pixel off its place until it comes to rest.
+std::optional<Rectangle> bitmapCover(const Bitmap& bitmap, const Matrix& toDevice, bool cached) {
+    const auto& data = bitmap.bitmapData();
+    if (!data || data->disposed() || data->transparent() || !upright(toDevice)) return std::nullopt;
+    const Rectangle r = toDevice.transformRect(data->rect());
+    // A scaled or sub-pixel bitmap fades over its edge pixel.
+    const bool exact = toDevice.a == 1 && toDevice.d == 1 && toDevice.tx == std::floor(toDevice.tx) &&
+                       toDevice.ty == std::floor(toDevice.ty) && !cached;
+    return innerPixels(r, exact ? 0 : 1);
+}
+
+// The own drawing of a shape or container when it is one upright rectangle of one opaque colour: an
+// antialiased or aliased fill paints every pixel wholly inside it.
+std::optional<Rectangle> fillCover(const DisplayObject& o, const Matrix& toDevice, bool cached) {
+    // Checked before the cast, which costs more: most containers draw nothing of their own.
+    if (!upright(toDevice) || o.contentBounds().isEmpty()) return std::nullopt;
+    const auto* painter = dynamic_cast<const ContentPainter*>(&o);
+    const Graphics* g = painter ? painter->vectorContent() : nullptr;
+    const auto fill = g ? g->soleFill() : std::nullopt;
+    if (!fill || fill->style->kind != FillStyle::Kind::Solid || !(fill->style->alpha >= 1)) return std::nullopt;
+    const auto rect = fill->path->asRectangle();
+    if (!rect) return std::nullopt;
+    return innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0);
+}
+
 // Bands of rows a cover is cut into under a convex outline, so that a slanted side leaves more of it.
 constexpr int kOutlineBands = 4;
 
@@ -64,13 +90,6 @@ void add(std::vector<Rectangle>& out, const std::optional<Rectangle>& r) {
     if (r && !r->isEmpty() && !OpaqueCover::hides(out, *r)) out.push_back(*r);
 }
 
-// A turned cover: the whole pixels inside its convex device area, in bands of rows.
-void addTurned(const ClipPolygon& area, bool cached, std::vector<Rectangle>& out) {
-    const Rectangle b = area.bounds();
-    const double left = std::floor(b.left()), top = std::floor(b.top());
-    addInsideOutline({left, top, std::ceil(b.right()) - left, std::ceil(b.bottom()) - top}, area, cached, out);
-}
-
 // Pixels that a bitmap's smoothed or cached drawing may leave translucent along its edge.
 constexpr double kFadingEdge = 2;
 // Containers searched below an object for an opaque polygon; deeper ones are not worth the walk.
@@ -87,45 +106,6 @@ std::optional<ClipPolygon> bitmapPolygon(const Bitmap& bitmap, const Matrix& toD
     if (!quad) return std::nullopt;
     return quad->inset(kFadingEdge);
 }
-
-// `cached`: drawn from a cached surface of its own or of a container, which a move may show up to half
-// a pixel off its place until it comes to rest.
-void bitmapCover(const Bitmap& bitmap, const Matrix& toDevice, bool cached, std::vector<Rectangle>& out) {
-    const auto& data = bitmap.bitmapData();
-    if (!data || data->disposed() || data->transparent()) return;
-    if (!upright(toDevice)) {
-        if (const auto area = bitmapPolygon(bitmap, toDevice)) addTurned(*area, cached, out);
-        return;
-    }
-    const Rectangle r = toDevice.transformRect(data->rect());
-    // A scaled or sub-pixel bitmap fades over its edge pixel.
-    const bool exact = toDevice.a == 1 && toDevice.d == 1 && toDevice.tx == std::floor(toDevice.tx) &&
-                       toDevice.ty == std::floor(toDevice.ty) && !cached;
-    add(out, innerPixels(r, exact ? 0 : 1));
-}
-
-// The own drawing of a shape or container when it is one rectangle of one opaque colour: an
-// antialiased or aliased fill paints every pixel wholly inside it, upright or turned.
-void fillCover(const DisplayObject& o, const Matrix& toDevice, bool cached, std::vector<Rectangle>& out) {
-    // Checked before the cast, which costs more: most containers draw nothing of their own.
-    if (o.contentBounds().isEmpty()) return;
-    const auto* painter = dynamic_cast<const ContentPainter*>(&o);
-    const Graphics* g = painter ? painter->vectorContent() : nullptr;
-    const auto fill = g ? g->soleFill() : std::nullopt;
-    if (!fill || fill->style->kind != FillStyle::Kind::Solid || !(fill->style->alpha >= 1)) return;
-    const auto rect = fill->path->asRectangle();
-    if (!rect) return;
-    if (upright(toDevice)) {
-        add(out, innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0));
-        return;
-    }
-    const auto area = ClipPolygon::convex({toDevice.transformPoint({rect->left(), rect->top()}),
-                                           toDevice.transformPoint({rect->right(), rect->top()}),
-                                           toDevice.transformPoint({rect->right(), rect->bottom()}),
-                                           toDevice.transformPoint({rect->left(), rect->bottom()})});
-    if (area) addTurned(*area, cached, out);
-}
-
 
 double areaOf(const ClipPolygon& p) { return p.bounds().width * p.bounds().height; }
 
@@ -207,9 +187,9 @@ void OpaqueCover::collectCovers(const DisplayObject& o, const Matrix& toDevice, 
     }
     const size_t first = out.size();
     if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
-        bitmapCover(*bitmap, toDevice, cached, out);
+        add(out, bitmapCover(*bitmap, toDevice, cached));
     } else {
-        fillCover(o, toDevice, cached, out);
+        add(out, fillCover(o, toDevice, cached));
         if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
             for (const auto& child : c->children()) collectCovers(*child, child->matrix().concat(toDevice), cached, out);
     }

@@ -14,8 +14,8 @@ class GraphicsPath;
 
 // Where a subtree paints every device pixel fully opaque, as whole-pixel rectangles: whatever lies
 // under such a rectangle need not be drawn. Conservative: opaque bitmaps and single opaque colour
-// rectangle fills, through containers at full alpha without colour transforms, cut by rectangular
-// masks; turned ones and those under convex masks in bands of rows.
+// rectangle fills that stay upright on the device, through containers at full alpha without colour
+// transforms, cut by rectangular masks or, in bands of rows, by convex ones.
 class OpaqueCover {
 public:
     // Adds the opaque rectangles of `o` (placed on the device by `toDevice`) to `out`; keeps at most
