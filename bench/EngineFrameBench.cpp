@@ -355,7 +355,8 @@ void curlMoves(benchmark::State& state, CurlMove move) {
     state.counters["p95_ms"] = percentile(frames, 0.95);
     state.counters["main_median_ms"] = percentile(mainThread, 0.5);
     state.counters["main_p95_ms"] = percentile(mainThread, 0.95);
-    state.counters["workers_ms_per_move"] = std::accumulate(workers.begin(), workers.end(), 0.0) / double(state.iterations());
+    state.counters["workers_ms_per_move"] =
+        std::accumulate(workers.begin(), workers.end(), 0.0) / double(state.iterations());
     state.counters["rest_ms"] = percentile(rest, 0.5);
     state.counters["drawn_at_rest"] = double(drawnAtRest);
     state.counters["drawn_share"] = percentile(shares, 0.5);

@@ -81,7 +81,8 @@ unsigned char* PixelStore::take(size_t bytes) {
     {
         std::lock_guard lock(mutex_);
         // The newest of that size: the likeliest to be in the caches still.
-        const auto found = std::find_if(kept_.rbegin(), kept_.rend(), [&](const Buffer& b) { return b.bytes == bytes; });
+        const auto found =
+            std::find_if(kept_.rbegin(), kept_.rend(), [&](const Buffer& b) { return b.bytes == bytes; });
         if (found != kept_.rend()) {
             unsigned char* data = found->data;
             keptBytes_ -= bytes;

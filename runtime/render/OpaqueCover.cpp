@@ -74,9 +74,16 @@ Rectangle insideOutline(const Rectangle& r, const ClipPolygon& outline, bool cac
     return {from, r.top(), to - from, r.height};
 }
 
+// Rows farther than this from the origin are counted in no band (a script may place an object at 1e12).
+constexpr double kFarthestRow = 1e9;
+
 // `r` (whole pixels) in bands of rows, each narrowed to what the outline lets through.
 void addInsideOutline(const Rectangle& r, const ClipPolygon& outline, bool cached, std::vector<Rectangle>& out) {
-    const int top = int(r.top()), rows = int(r.height);
+    const Rectangle reach = outline.bounds();
+    const double first = std::max(r.top(), std::floor(reach.top()));
+    const double last = std::min(r.bottom(), std::ceil(reach.bottom()));
+    if (!(first < last) || std::abs(first) > kFarthestRow || std::abs(last) > kFarthestRow) return;
+    const int top = int(first), rows = int(last - first);
     for (int b = 0; b < kOutlineBands; ++b) {
         const int from = top + rows * b / kOutlineBands, to = top + rows * (b + 1) / kOutlineBands;
         if (to <= from) continue;

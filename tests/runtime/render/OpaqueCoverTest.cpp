@@ -165,6 +165,8 @@ const std::vector<Case>& cases() {
          [] { return maskedPicture(trapezoid(), true); },
          {{11, 11, 52, 9}, {11, 20, 47, 10}, {11, 30, 43, 9}, {11, 39, 38, 10}}},
         {"an opaque bitmap cut by a mask that is not convex", [] { return maskedPicture(notch(), false); }, {}},
+        {"a masked picture placed beyond any surface", [] { return at(maskedPicture(trapezoid(), false), 1e12, 1e12); },
+         {}},
         // A cached surface that moves may show up to half a pixel off until it comes to rest.
         {"a cached shape",
          [] {
