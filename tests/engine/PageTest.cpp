@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/Params.h"
 #include "engine/page/PageLevel.h"
@@ -21,6 +22,25 @@ namespace {
 
 class PageTest : public PageFixture {
 protected:
+    // Smoothens `page` and runs `act` the moment its normal file arrives, when the worker has just been
+    // given the picture (a later instant could already bring its snapshot); then lets 200 ms pass.
+    // Returns how often the page sent LOADED_N, or -1 when it loaded nothing or `act` never ran.
+    int loadedAfterActingAtArrival(const std::shared_ptr<Page>& page,
+                                   const std::function<void(const std::shared_ptr<rt::Loader>&)>& act) {
+        page->smoothenContent();
+        auto arrived = count(*page, Page::LOADED_N);
+        const auto loader = page->normalLoader();
+        if (!loader) return -1;
+        bool acted = false;
+        loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) {
+            act(loader);
+            acted = true;
+        });
+        if (!pumpUntil([&] { return acted; })) return -1;
+        pumpFor(200);
+        return *arrived;
+    }
+
     std::shared_ptr<Page> make(PageProperties p) {
         auto page = Page::make(std::move(p));
         holder->addChild(page);
@@ -577,22 +597,12 @@ TEST_F(PageTest, ASnapshotOfAPictureAtItsOwnSizeIsMadeOffTheMainThread) {
         EXPECT_EQ(drawn->getPixel32(x, y), made->getPixel32(x, y)) << x << "," << y;
 
     auto released = make(props(2));
-    released->smoothenContent();
-    auto releasedArrived = count(*released, Page::LOADED_N);
-    const auto loader = released->normalLoader();
-    ASSERT_TRUE(loader);
-    // At the file's arrival, when the worker has just been given the picture: a later instant
-    // could already bring its snapshot.
-    bool releasedWhileMaking = false;
-    loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) {
+    const auto releaseAtArrival = [&](const std::shared_ptr<rt::Loader>& loader) {
         EXPECT_EQ(released, Page::getPage(2));
         EXPECT_EQ(loader, released->normalLoader()) << "asked for while the worker makes its snapshot, it loads nothing again";
         released->releasePixels();
-        releasedWhileMaking = true;
-    });
-    ASSERT_TRUE(pumpUntil([&] { return releasedWhileMaking; }));
-    pumpFor(200);
-    EXPECT_EQ(0, *releasedArrived);
+    };
+    EXPECT_EQ(0, loadedAfterActingAtArrival(released, releaseAtArrival));
     EXPECT_EQ(PageCore::LoadState::Normal, released->state);
     EXPECT_FALSE(released->holdsPixels());
 }
@@ -601,18 +611,7 @@ TEST_F(PageTest, ASnapshotOfAPictureAtItsOwnSizeIsMadeOffTheMainThread) {
 TEST_F(PageTest, DisposeWhileAWorkerMakesASnapshotHandsNothingOver) {
     writeNormalFiles(1);
     auto page = make(props(0));
-    page->smoothenContent();
-    auto arrived = count(*page, Page::LOADED_N);
-    const auto loader = page->normalLoader();
-    ASSERT_TRUE(loader);
-    bool disposed = false;
-    loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) {
-        Page::dispose();
-        disposed = true;
-    });
-    ASSERT_TRUE(pumpUntil([&] { return disposed; }));
-    pumpFor(200);
-    EXPECT_EQ(0, *arrived);
+    EXPECT_EQ(0, loadedAfterActingAtArrival(page, [](const std::shared_ptr<rt::Loader>&) { Page::dispose(); }));
     EXPECT_EQ(nullptr, page->mc->rawContent);
     EXPECT_EQ(0, page->mc->numChildren());
 }
