@@ -21,8 +21,31 @@ bool isWhole(double v) { return v == std::floor(v); }
 
 bool nearly(double a, double b) { return std::abs(a - b) < 1e-6; }
 
-bool unscaledUnrotated(const cairo_matrix_t& m) {
-    return nearly(m.xx, 1) && nearly(m.yy, 1) && nearly(m.xy, 0) && nearly(m.yx, 0);
+bool unscaledUnrotated(const Matrix& m) { return nearly(m.a, 1) && nearly(m.d, 1) && nearly(m.b, 0) && nearly(m.c, 0); }
+
+Matrix deviceMatrix(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+std::optional<ClipPolygon> boxPolygon(const Rectangle& r) {
+    return ClipPolygon::convex(
+        {{r.left(), r.top()}, {r.right(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}});
+}
+
+bool nearby(const Matrix& m) { return std::abs(m.tx) < kNearby && std::abs(m.ty) < kNearby; }
+
+// The colour the renderer left out under a picture, for when the picture cannot paint it itself.
+void fillUnderlay(cairo_t* cr, const Underlay& underlay, const ClipPolygon* clip) {
+    cairo_save(cr);
+    if (clip) clip->clip(cr);
+    cairo_identity_matrix(cr);
+    const uint32_t c = underlay.color;
+    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+    cairo_rectangle(cr, underlay.box.x, underlay.box.y, underlay.box.width, underlay.box.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace
@@ -68,43 +91,56 @@ void Bitmap::setPixelSnapping(PixelSnapping s) {
 
 Rectangle Bitmap::contentBounds() const { return data_ ? data_->rect() : Rectangle{}; }
 
-void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
-    cairo_surface_t* surface = data_ ? data_->surface() : nullptr;
-    if (!surface) return;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
+Matrix Bitmap::placement(const Matrix& toDevice) const {
+    Matrix m = toDevice;
+    const bool snap = snapping_ == PixelSnapping::Always || (snapping_ == PixelSnapping::Auto && unscaledUnrotated(m));
     if (snapping_ == PixelSnapping::Auto && unscaledUnrotated(m)) {
         // Rounding noise from turning back and forth must not cost a resample.
-        m.xx = m.yy = 1;
-        m.xy = m.yx = 0;
+        m.a = m.d = 1;
+        m.b = m.c = 0;
     }
-    if (snapping_ == PixelSnapping::Always || (snapping_ == PixelSnapping::Auto && unscaledUnrotated(m))) {
-        m.x0 = std::round(m.x0);
-        m.y0 = std::round(m.y0);
+    if (snap) {
+        m.tx = std::round(m.tx);
+        m.ty = std::round(m.ty);
     }
+    return m;
+}
+
+Rectangle Bitmap::placedRect(const Matrix& placement) const {
+    return {placement.tx, placement.ty, double(data_->width()), double(data_->height())};
+}
+
+bool Bitmap::copies(const Matrix& m) {
+    return m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0 && isWhole(m.tx) && isWhole(m.ty);
+}
+
+void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
+    if (style.underlay) {
+        if (paintOverUnderlay(cr, style)) return;
+        fillUnderlay(cr, *style.underlay, style.clip);
+    }
+    cairo_surface_t* surface = data_ ? data_->surface() : nullptr;
+    if (!surface) return;
+    const Matrix m = placement(deviceMatrix(cr));
     // Whole-pixel placement without scaling is a plain copy; nothing to interpolate.
-    const bool blit = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && isWhole(m.x0) && isWhole(m.y0);
-    if (!blit) {
-        paintResampled(cr, surface, Matrix(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0), style);
+    if (!copies(m)) {
+        paintResampled(cr, surface, m, style);
         return;
     }
     const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-    const bool nearby = std::abs(m.x0) < kNearby && std::abs(m.y0) < kNearby;  // whole pixels that fit an int
     // Under opaque polygons drawn later, an unclipped copy goes through the span filler as well, which
     // leaves out what they cover.
     std::optional<ClipPolygon> whole;
-    if (!style.clip && style.hidden && nearby) {
-        const double r = m.x0 + data_->width(), b = m.y0 + data_->height();
-        whole = ClipPolygon::convex({{m.x0, m.y0}, {r, m.y0}, {r, b}, {m.x0, b}});
-    }
+    if (!style.clip && style.hidden && nearby(m)) whole = boxPolygon(placedRect(m));
     const ClipPolygon* through = style.clip ? style.clip : whole ? &*whole : nullptr;
-    if (through && nearby &&
-        through->paint(cr, ClipPolygon::Source::image(Pixels::of(surface), int(m.x0), int(m.y0), opaque), style.alpha,
+    if (through && nearby(m) &&
+        through->paint(cr, ClipPolygon::Source::image(Pixels::of(surface), int(m.tx), int(m.ty), opaque), style.alpha,
                        style.hidden))
         return;
     cairo_save(cr);
     if (style.clip) style.clip->clip(cr);
-    cairo_set_matrix(cr, &m);
+    cairo_matrix_t placed{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_set_matrix(cr, &placed);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, 0, 0, data_->width(), data_->height());
@@ -115,6 +151,20 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
         cairo_paint_with_alpha(cr, style.alpha);
     }
     cairo_restore(cr);
+}
+
+bool Bitmap::paintOverUnderlay(cairo_t* cr, const PaintStyle& style) const {
+    cairo_surface_t* surface = data_ ? data_->surface() : nullptr;
+    if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24) return false;
+    const Matrix m = placement(deviceMatrix(cr));
+    // The renderer left out exactly the box this copy fills.
+    if (!copies(m) || !nearby(m) || placedRect(m) != style.underlay->box) return false;
+    std::optional<ClipPolygon> whole;
+    if (!style.clip) whole = boxPolygon(style.underlay->box);
+    const ClipPolygon* through = style.clip ? style.clip : whole ? &*whole : nullptr;
+    auto source = ClipPolygon::Source::image(Pixels::of(surface), int(m.tx), int(m.ty), true);
+    source.underlay = style.underlay->color;
+    return through && through->paint(cr, source, style.alpha, style.hidden);
 }
 
 void Bitmap::paintResampled(cairo_t* cr, cairo_surface_t* surface, const Matrix& toDevice,

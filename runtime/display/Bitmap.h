@@ -35,7 +35,18 @@ public:
     void renderContent(cairo_t* cr) const override { paintContent(cr, styleOf(cr)); }
     void paintContent(cairo_t* cr, const PaintStyle& style) const override;
 
+    // Where a drawing under `toDevice` puts the pixels: rounding noise of an unscaled, unrotated
+    // placement dropped, and whole pixels taken where the snapping asks for them.
+    Matrix placement(const Matrix& toDevice) const;
+    // True when a drawing at `placement` is a plain copy of the pixels, nothing interpolated.
+    static bool copies(const Matrix& placement);
+    // The device rectangle that such a copy fills; the bitmap has data.
+    Rectangle placedRect(const Matrix& placement) const;
+
 private:
+    // Over the colour the renderer left out for this picture, in one pass; false when Cairo must
+    // draw it (nothing drawn).
+    bool paintOverUnderlay(cairo_t* cr, const PaintStyle& style) const;
     // Scaled or rotated: sampled into device pixels first.
     void paintResampled(cairo_t* cr, cairo_surface_t* surface, const Matrix& toDevice, const PaintStyle& style) const;
     void listen();

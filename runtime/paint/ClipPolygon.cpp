@@ -122,9 +122,15 @@ void blendRow(const Target& target, const ClipPolygon::Source& source, uint8_t a
         return;
     }
     const uint32_t* src = source.pixels.row(y - source.y);
-    for (const auto& span : spans)
-        SpanBlend::image(dst + span.x, src + (span.x - source.x), span.width, span.cover, span.constant, alpha,
-                         source.alphaFill);
+    for (const auto& span : spans) {
+        uint32_t* to = dst + span.x;
+        const uint32_t* from = src + (span.x - source.x);
+        if (source.underlay)
+            SpanBlend::imageOver(to, from, span.width, span.cover, span.constant, alpha, source.alphaFill,
+                                 *source.underlay);
+        else
+            SpanBlend::image(to, from, span.width, span.cover, span.constant, alpha, source.alphaFill);
+    }
 }
 
 // Removes the pixels [from, to) from the spans.

@@ -124,6 +124,33 @@ void SpanBlend::image(uint32_t* dst, const uint32_t* src, int n, const uint8_t* 
     for (; i < n; ++i) blendOne(dst[i], src[i] | alphaFill, maskAt(cover, constantMask, alpha, i));
 }
 
+void SpanBlend::imageOver(uint32_t* dst, const uint32_t* src, int n, const uint8_t* cover, uint8_t constant,
+                          uint8_t alpha, uint32_t alphaFill, uint32_t under) {
+    if (cover || constant < 255) {
+        // Edge runs are short: the two paints one pixel at a time.
+        for (int i = 0; i < n; ++i) {
+            const uint32_t k = cover ? cover[i] : constant;
+            if (k == 0) continue;
+            blendOne(dst[i], under, k);
+            blendOne(dst[i], src[i] | alphaFill, mul(k, alpha));
+        }
+        return;
+    }
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i fill = _mm_set1_epi32(int(alphaFill)), below = _mm_set1_epi32(int(under));
+    const uint32_t masks = uint32_t(alpha) * 0x01010101u;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), fill);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blendFour(s, below, masks));
+    }
+#endif
+    for (; i < n; ++i) {
+        dst[i] = under;
+        blendOne(dst[i], src[i] | alphaFill, alpha);
+    }
+}
+
 void SpanBlend::solid(uint32_t* dst, uint32_t color, int n, const uint8_t* cover, uint8_t constant) {
     if ((!cover && constant == 0) || color == 0) return;
     if (!cover && constant == 255 && color >> 24 == 0xFF) {

@@ -15,6 +15,10 @@ public:
                       uint8_t alpha, uint32_t alphaFill);
     // The same with one source colour for every pixel.
     static void solid(uint32_t* dst, uint32_t color, int n, const uint8_t* cover, uint8_t constant);
+    // solid(dst, under, ...) and then image(dst, src, ...) with the same coverage, in one pass, for an
+    // opaque `under`: where the coverage is full the target is only written.
+    static void imageOver(uint32_t* dst, const uint32_t* src, int n, const uint8_t* cover, uint8_t constant,
+                          uint8_t alpha, uint32_t alphaFill, uint32_t under);
 
     // x * m / 255, rounded as Pixman rounds; x and m in 0..255.
     static uint32_t mul(uint32_t x, uint32_t m) { return ((x * m + 128) * 257) >> 16; }

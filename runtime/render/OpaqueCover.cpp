@@ -42,20 +42,6 @@ std::optional<Rectangle> bitmapCover(const Bitmap& bitmap, const Matrix& toDevic
     return innerPixels(r, exact ? 0 : 1);
 }
 
-// The own drawing of a shape or container when it is one upright rectangle of one opaque colour: an
-// antialiased or aliased fill paints every pixel wholly inside it.
-std::optional<Rectangle> fillCover(const DisplayObject& o, const Matrix& toDevice, bool cached) {
-    // Checked before the cast, which costs more: most containers draw nothing of their own.
-    if (!upright(toDevice) || o.contentBounds().isEmpty()) return std::nullopt;
-    const auto* painter = dynamic_cast<const ContentPainter*>(&o);
-    const Graphics* g = painter ? painter->vectorContent() : nullptr;
-    const auto fill = g ? g->soleFill() : std::nullopt;
-    if (!fill || fill->style->kind != FillStyle::Kind::Solid || !(fill->style->alpha >= 1)) return std::nullopt;
-    const auto rect = fill->path->asRectangle();
-    if (!rect) return std::nullopt;
-    return innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0);
-}
-
 // Bands of rows a cover is cut into under a convex outline, so that a slanted side leaves more of it.
 constexpr int kOutlineBands = 4;
 
@@ -168,6 +154,21 @@ std::optional<ClipPolygon> OpaqueCover::polygon(const DisplayObject& o, const Ma
     return opaquePolygon(o, toDevice, kPolygonDepth);
 }
 
+// An antialiased or aliased fill paints every pixel wholly inside its rectangle.
+std::optional<OpaqueCover::SolidFill> OpaqueCover::solidFill(const DisplayObject& o, const Matrix& toDevice,
+                                                             bool cached) {
+    // Checked before the cast, which costs more: most containers draw nothing of their own.
+    if (!upright(toDevice) || o.contentBounds().isEmpty()) return std::nullopt;
+    const auto* painter = dynamic_cast<const ContentPainter*>(&o);
+    const Graphics* g = painter ? painter->vectorContent() : nullptr;
+    const auto fill = g ? g->soleFill() : std::nullopt;
+    if (!fill || fill->style->kind != FillStyle::Kind::Solid || !(fill->style->alpha >= 1)) return std::nullopt;
+    const auto rect = fill->path->asRectangle();
+    if (!rect) return std::nullopt;
+    return SolidFill{innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0),
+                     0xFF000000u | (fill->style->rgb & 0xFFFFFF)};
+}
+
 std::optional<Rectangle> OpaqueCover::maskBox(const DisplayObject& mask, const Matrix& maskToDevice) {
     const GraphicsPath* path = maskPath(mask);
     const auto rect = path ? path->asRectangle() : std::nullopt;
@@ -196,7 +197,7 @@ void OpaqueCover::collectCovers(const DisplayObject& o, const Matrix& toDevice, 
     if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
         add(out, bitmapCover(*bitmap, toDevice, cached));
     } else {
-        add(out, fillCover(o, toDevice, cached));
+        if (const auto fill = solidFill(o, toDevice, cached)) add(out, fill->inside);
         if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
             for (const auto& child : c->children()) collectCovers(*child, child->matrix().concat(toDevice), cached, out);
     }

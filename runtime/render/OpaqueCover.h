@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,14 @@ public:
     // A convex device area where `o` paints every pixel opaque: an opaque bitmap at any scale or
     // rotation (less the pixels its edges may fade over), in containers, cut by convex masks.
     static std::optional<ClipPolygon> polygon(const DisplayObject& o, const Matrix& toDevice);
+    // The whole device pixels that `o`'s own drawing paints in one opaque colour, and that colour
+    // (premultiplied), when that drawing is one upright rectangle of it; `cached` leaves out the edge
+    // pixels, which a cached surface may show half a pixel off.
+    struct SolidFill {
+        Rectangle inside;
+        uint32_t color;
+    };
+    static std::optional<SolidFill> solidFill(const DisplayObject& o, const Matrix& toDevice, bool cached = false);
 
     static constexpr size_t kMaxRects = 8;
     static constexpr size_t kMaxPolygons = 4;

@@ -294,14 +294,16 @@ void RenderPass::drawParts(const DisplayObject& o, const DisplayObjectContainer*
         return;
     }
     Occlusion content;
-    const std::vector<Occlusion> children = occlusions(*c, cr, content);
+    const std::vector<Occlusion> children = occlusions(*c, cr, alpha, content);
     auto drawLeavingOut = [&](const Occlusion& occlusion, const auto& draw) {
         if (occlusion.hidden) return;
-        // Copied only when opaque polygons lie over the part: most parts draw with this pass as it is.
+        // Copied only when opaque polygons lie over the part or it paints a left-out fill: most parts
+        // draw with this pass as it is.
         std::optional<RenderPass> under;
-        if (!occlusion.hiddenBy.empty()) {
+        if (!occlusion.hiddenBy.empty() || occlusion.faded) {
             under = *this;
             under->hidden_.insert(under->hidden_.end(), occlusion.hiddenBy.begin(), occlusion.hiddenBy.end());
+            if (occlusion.faded) under->faded_ = occlusion.faded;
         }
         const RenderPass& pass = under ? *under : *this;
         if (!occlusion.under) {
@@ -318,7 +320,7 @@ void RenderPass::drawParts(const DisplayObject& o, const DisplayObjectContainer*
         drawLeavingOut(children[i], [&](const RenderPass& pass) { pass.drawChild(*c->children()[i], cr, alpha); });
 }
 
-std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectContainer& c, cairo_t* cr,
+std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectContainer& c, cairo_t* cr, double alpha,
                                                           Occlusion& content) const {
     const auto& children = c.children();
     std::vector<Occlusion> result(children.size());
@@ -342,6 +344,13 @@ std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectCon
         const DisplayObject& child = *children[i];
         if (!child.visible() || child.isMask()) continue;
         const Matrix toDevice = child.matrix().concat(ctm);
+        // A fill drawn at full alpha with a faded picture over it: the picture paints the fill's
+        // colour itself, so its box counts as a cover here and below.
+        if (alpha >= 1)
+            if (auto faded = FadedPicture::over(c, i, ctm); faded && !result[faded->child].hidden) {
+                covers.push_back(faded->underlay.box);
+                result[faded->child].faded = std::move(faded);
+            }
         const Outsets out = filterOutsets(child);
         result[i] = occlusionOf(padded(child.boundsIn(toDevice), kEdgePad + out.left, kEdgePad + out.top,
                                        kEdgePad + out.right, kEdgePad + out.bottom));
@@ -361,8 +370,9 @@ void RenderPass::drawContent(const DisplayObject& o, cairo_t* cr, double alpha) 
     const Rectangle device = DeviceSpace::matrix(cr).transformRect(bounds);
     if (!padded(device, kEdgePad, kEdgePad, kEdgePad, kEdgePad).intersects(DeviceSpace::clipExtents(cr))) return;
     if (const auto* painter = dynamic_cast<const ContentPainter*>(&o)) {
+        const Underlay* underlay = faded_ && faded_->picture == &o ? &faded_->underlay : nullptr;
         painter->paintContent(cr, {alpha, quality_ != StageQuality::Low, coverage_, polygon_ ? &*polygon_ : nullptr,
-                                   hidden_.empty() ? nullptr : &hidden_});
+                                   hidden_.empty() ? nullptr : &hidden_, underlay});
         return;
     }
     withPolygonClipped(cr, [&](const RenderPass&) {

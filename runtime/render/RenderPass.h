@@ -9,6 +9,7 @@
 #include "runtime/paint/ColorTransform.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
+#include "runtime/render/FadedPicture.h"
 
 typedef struct _cairo cairo_t;
 
@@ -63,9 +64,11 @@ private:
         bool hidden = false;
         std::optional<Rectangle> under;
         std::vector<ClipPolygon> hiddenBy;  // opaque convex areas over it (device space)
+        std::optional<FadedPicture> faded;  // a picture in it blends over a fill left out below
     };
-    // The occlusion of each child of `c`, and of its own content.
-    std::vector<Occlusion> occlusions(const DisplayObjectContainer& c, cairo_t* cr, Occlusion& content) const;
+    // The occlusion of each child of `c`, drawn with `alpha`, and of its own content.
+    std::vector<Occlusion> occlusions(const DisplayObjectContainer& c, cairo_t* cr, double alpha,
+                                      Occlusion& content) const;
     // Masks `o`'s drawing by `mask` (in o's space through `maskToLocal`); false when nothing can show.
     bool clipToMaskPath(const DisplayObject& mask, const Matrix& maskToLocal, cairo_t* cr) const;
     // Draws `o` inside a convex mask polygon that the leaves composite through themselves.
@@ -89,6 +92,8 @@ private:
     std::optional<ClipPolygon> polygon_;
     // Device polygons that opaque content drawn later covers, which the span filler leaves out.
     std::vector<ClipPolygon> hidden_;
+    // The picture of this subtree that paints the colour of a fill left out under it.
+    std::optional<FadedPicture> faded_;
 };
 
 }  // namespace rt

@@ -374,5 +374,36 @@ TEST(ClipPolygonTest, SpanBlendIsPixmanOver) {
     }
 }
 
+// One pass over a colour is the colour painted and the image blended over it, bit for bit: in runs
+// of full coverage (four at a time, then one), of one partial coverage, and of per-pixel coverage.
+TEST(ClipPolygonTest, ImageOverAColourIsTheColourThenTheImage) {
+    constexpr int kN = 11;
+    uint32_t src[kN], dst[kN];
+    uint8_t cover[kN];
+    for (int i = 0; i < kN; ++i) {
+        const uint32_t a = i % 3 == 0 ? 255 : 29 * i % 256;
+        src[i] = a << 24 | SpanBlend::mul(210, a) << 16 | SpanBlend::mul(19 * i, a) << 8 | SpanBlend::mul(70, a);
+        dst[i] = 0xFF102030u + uint32_t(i * 0x010203);
+        cover[i] = uint8_t(i == 2 ? 255 : 31 * i);
+    }
+    for (const bool perPixel : {false, true})
+        for (const uint8_t constant : {uint8_t(255), uint8_t(90), uint8_t(0)})
+            for (const uint8_t alpha : {uint8_t(255), uint8_t(102), uint8_t(1), uint8_t(0)})
+                for (const uint32_t alphaFill : {0u, 0xFF000000u})
+                    for (const int n : {1, 4, 7, kN}) {
+                        SCOPED_TRACE(testing::Message() << "per pixel " << perPixel << ", constant " << int(constant)
+                                                        << ", alpha " << int(alpha) << ", fill " << alphaFill
+                                                        << ", " << n << " pixels");
+                        const uint8_t* covers = perPixel ? cover : nullptr;
+                        uint32_t twoPasses[kN], onePass[kN];
+                        std::copy(dst, dst + kN, twoPasses);
+                        std::copy(dst, dst + kN, onePass);
+                        SpanBlend::solid(twoPasses, 0xFFF0E8D8u, n, covers, constant);
+                        SpanBlend::image(twoPasses, src, n, covers, constant, alpha, alphaFill);
+                        SpanBlend::imageOver(onePass, src, n, covers, constant, alpha, alphaFill, 0xFFF0E8D8u);
+                        EXPECT_TRUE(std::equal(onePass, onePass + kN, twoPasses));
+                    }
+}
+
 }  // namespace
 }  // namespace rt
