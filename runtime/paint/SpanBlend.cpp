@@ -139,11 +139,21 @@ void SpanBlend::imageOver(uint32_t* dst, const uint32_t* src, int n, const uint8
     int i = 0;
 #ifdef __SSE2__
     const __m128i fill = _mm_set1_epi32(int(alphaFill)), below = _mm_set1_epi32(int(under));
-    const uint32_t masks = uint32_t(alpha) * 0x01010101u;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), fill);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blendFour(s, below, masks));
+    auto load = [&](int at) { return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at)), fill); };
+    auto store = [&](int at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v); };
+    if (alphaFill == 0xFF000000u) {
+        // Opaque sources: every pixel keeps the same share of the colour, so one product a channel.
+        const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(alpha);
+        const __m128i share = _mm_unpacklo_epi8(_mm_set1_epi32(int(scale(under, 255 - alpha))), zero);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = load(i);
+            const __m128i lo = _mm_add_epi16(mul16(_mm_unpacklo_epi8(s, zero), a), share);
+            const __m128i hi = _mm_add_epi16(mul16(_mm_unpackhi_epi8(s, zero), a), share);
+            store(i, _mm_packus_epi16(lo, hi));
+        }
     }
+    const uint32_t masks = uint32_t(alpha) * 0x01010101u;
+    for (; i + 4 <= n; i += 4) store(i, blendFour(load(i), below, masks));
 #endif
     for (; i < n; ++i) {
         dst[i] = under;
