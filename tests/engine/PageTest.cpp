@@ -546,7 +546,7 @@ TEST_F(PageTest, ASharpenedSnapshotFromThePixelsIsTheDrawnOne) {
     auto picture = pictureOf(*page->mc);
     ASSERT_TRUE(picture && picture->bitmapData());
     ASSERT_EQ(1u, picture->filters().size());
-    const auto& sharpen = *picture->filters()[0];
+    const auto& sharpen = dynamic_cast<const rt::ConvolutionFilter&>(*picture->filters()[0]);
     ASSERT_TRUE(SharpenedSnapshot::applies(*picture->bitmapData(), sharpen, 600, 800));
     const auto made = SharpenedSnapshot::make(*picture->bitmapData(), sharpen);
     page->smoothenContent();
