@@ -194,13 +194,7 @@ void OpaqueCover::collectCovers(const DisplayObject& o, const Matrix& toDevice, 
         if (!cut && !outline) return;
     }
     const size_t first = out.size();
-    if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
-        add(out, bitmapCover(*bitmap, toDevice, cached));
-    } else {
-        if (const auto fill = solidFill(o, toDevice, cached)) add(out, fill->inside);
-        if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
-            for (const auto& child : c->children()) collectCovers(*child, child->matrix().concat(toDevice), cached, out);
-    }
+    collectDrawn(o, toDevice, cached, out);
     if (cut) {
         const Rectangle inner = innerPixels(*cut, 0);
         for (size_t i = first; i < out.size(); ++i) out[i] = out[i].intersection(inner);
@@ -212,6 +206,22 @@ void OpaqueCover::collectCovers(const DisplayObject& o, const Matrix& toDevice, 
         out.resize(first);
         for (const Rectangle& r : whole) addInsideOutline(r, *outline, cached, out);
     }
+    keepLargest(out);
+}
+
+void OpaqueCover::collectDrawn(const DisplayObject& o, const Matrix& toDevice, bool cached,
+                               std::vector<Rectangle>& out) {
+    if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
+        add(out, bitmapCover(*bitmap, toDevice, cached));
+        return;
+    }
+    if (const auto fill = solidFill(o, toDevice, cached)) add(out, fill->inside);
+    if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+        for (const auto& child : c->children()) collectCovers(*child, child->matrix().concat(toDevice), cached, out);
+}
+
+void OpaqueCover::collectBody(const DisplayObject& o, const Matrix& toDevice, std::vector<Rectangle>& out) {
+    collectDrawn(o, toDevice, false, out);
     keepLargest(out);
 }
 

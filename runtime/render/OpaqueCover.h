@@ -22,6 +22,9 @@ public:
     // Adds the opaque rectangles of `o` (placed on the device by `toDevice`) to `out`; keeps at most
     // kMaxRects of them, the largest.
     static void collect(const DisplayObject& o, const Matrix& toDevice, std::vector<Rectangle>& out);
+    // The same for `o`'s own drawing and children as a cached surface of it holds them: without its
+    // alpha, colour transform, mask and filters.
+    static void collectBody(const DisplayObject& o, const Matrix& toDevice, std::vector<Rectangle>& out);
     // True when one rectangle of `covers` holds all of `r`.
     static bool hides(const std::vector<Rectangle>& covers, const Rectangle& r);
     // The cover of `covers` that hides the most of `r`, when that is at least half of it.
@@ -55,6 +58,9 @@ private:
     // `cached`: an ancestor draws from a cached surface.
     static void collectCovers(const DisplayObject& o, const Matrix& toDevice, bool cached,
                               std::vector<Rectangle>& out);
+    // Those of the bitmap, or of the own fill and the children, whatever `o`'s alpha, mask and filters.
+    static void collectDrawn(const DisplayObject& o, const Matrix& toDevice, bool cached,
+                             std::vector<Rectangle>& out);
 };
 
 }  // namespace rt

@@ -97,6 +97,30 @@ Rectangle validPart(const Rectangle& built, const Rectangle& full, const Outsets
     return {l, t, r - l, b - t};
 }
 
+// Clears a new cache surface (memory reused, its contents undefined) except where `o`'s drawing,
+// placed on it by `toSurface`, paints every pixel opaque.
+void clearAround(cairo_surface_t* surface, const DisplayObject& o, const Matrix& toSurface) {
+    const PixelBuffer px = Pixels::of(surface);
+    std::vector<Rectangle> covers;
+    OpaqueCover::collectBody(o, toSurface, covers);
+    Rectangle keep;
+    for (const Rectangle& c : covers) {
+        const Rectangle inside = c.intersection({0, 0, double(px.width), double(px.height)});
+        if (inside.width * inside.height > keep.width * keep.height) keep = inside;
+    }
+    // Covers are whole pixels.
+    const int l = int(keep.left()), t = int(keep.top()), r = int(keep.right()), b = int(keep.bottom());
+    for (int y = 0; y < px.height; ++y) {
+        uint32_t* row = px.row(y);
+        if (keep.isEmpty() || y < t || y >= b) {
+            std::fill_n(row, px.width, 0u);
+            continue;
+        }
+        std::fill_n(row, l, 0u);
+        std::fill_n(row + r, px.width - r, 0u);
+    }
+}
+
 void paintGroupWithAlpha(cairo_t* cr, double alpha) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, alpha);
@@ -481,7 +505,7 @@ void RenderPass::rebuildCache(const DisplayObject& o, const Matrix& placement, S
     const int w = int(std::ceil(area.right())) - l, h = int(std::ceil(area.bottom())) - t;
     cairo_surface_t* surface = PixelStore::createSurface(true, w, h);
     if (!surface) return;
-    std::memset(cairo_image_surface_get_data(surface), 0, size_t(cairo_image_surface_get_stride(surface)) * size_t(h));
+    clearAround(surface, o, placement.concat(Matrix(1, 0, 0, 1, -l, -t)));
     cairo_t* c2 = cairo_create(surface);
     prepare(c2);
     cairo_translate(c2, -l, -t);

@@ -12,6 +12,7 @@
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/filters/ConvolutionFilter.h"
+#include "runtime/paint/PixelStore.h"
 #include "runtime/render/Renderer.h"
 #include "tests/runtime/PixelProbe.h"
 
@@ -225,6 +226,39 @@ TEST(OpaqueCoverTest, EveryPixelOfACoverIsPaintedOpaque) {
                             << c.what << " at " << x << "," << y << (quality == StageQuality::Low ? ", low" : "");
         }
     }
+}
+
+// A cached surface takes memory released earlier, whose old pixels show wherever its clearing leaves
+// some that the drawing does not paint over: the cached drawing must look as the drawing does.
+TEST(OpaqueCoverTest, ACachedSurfaceIsClearedWhereItsCoversDoNotPaint) {
+    constexpr int kW = 640, kH = 560;
+    auto make = [](bool cached) {
+        auto c = filled<Sprite>(0, 0, 600, 520);
+        c->addChild(filled(-6.5, 300, 40, 30, 0.5));  // reaching out of the fill, translucent
+        c->setCacheAsBitmap(cached);
+        return at(c, 12, 10);
+    };
+    auto draw = [&](bool cached, test::Surface& target) {
+        auto stage = Stage::create(kW, kH);
+        stage->addChild(make(cached));
+        Renderer renderer;
+        renderer.setBackgroundColor(0xFF000000);
+        renderer.render(*stage, target.get());
+        return stage;  // holding the cached surface
+    };
+    // The surface of the cached container: its bounds and two pixels around.
+    const size_t bytes = size_t(611) * 4 * 524;
+    ASSERT_GE(bytes, PixelStore::kMinBytes);
+    unsigned char* old = PixelStore::instance().take(bytes);
+    std::fill_n(old, bytes, 0xAB);
+    PixelStore::instance().give(old, bytes);
+    const size_t kept = PixelStore::instance().keptBytes();
+    test::Surface cached(kW, kH), drawn(kW, kH);
+    const auto holding = draw(true, cached);
+    ASSERT_EQ(PixelStore::instance().keptBytes(), kept - bytes) << "the cache took other memory";
+    draw(false, drawn);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) ASSERT_TRUE(test::pixelNear(cached.at(x, y), drawn.at(x, y), 1)) << x << "," << y;
 }
 
 }  // namespace
