@@ -36,14 +36,15 @@ std::optional<ClipPolygon> boxPolygon(const Rectangle& r) {
 
 bool nearby(const Matrix& m) { return std::abs(m.tx) < kNearby && std::abs(m.ty) < kNearby; }
 
-// The colour the renderer left out under a picture, for when the picture cannot paint it itself.
-void fillUnderlay(cairo_t* cr, const Underlay& underlay, const ClipPolygon* clip) {
+// A fill the renderer left out around a picture, for when the picture cannot paint it in its pass.
+void fillBox(cairo_t* cr, const Rectangle& box, uint32_t premultiplied, const ClipPolygon* clip) {
     cairo_save(cr);
     if (clip) clip->clip(cr);
     cairo_identity_matrix(cr);
-    const uint32_t c = underlay.color;
-    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-    cairo_rectangle(cr, underlay.box.x, underlay.box.y, underlay.box.width, underlay.box.height);
+    const uint32_t c = Pixels::unpremultiply(premultiplied);
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                          (c >> 24) / 255.0);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -115,10 +116,14 @@ bool Bitmap::copies(const Matrix& m) {
 }
 
 void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
-    if (style.underlay) {
-        if (paintOverUnderlay(cr, style)) return;
-        fillUnderlay(cr, *style.underlay, style.clip);
-    }
+    const FillsAround* fills = style.fills;
+    if (fills && paintWithFills(cr, style)) return;
+    if (fills && fills->under) fillBox(cr, fills->box, *fills->under, style.clip);
+    paintPlain(cr, style);
+    if (fills && fills->over) fillBox(cr, fills->box, *fills->over, style.clip);
+}
+
+void Bitmap::paintPlain(cairo_t* cr, const PaintStyle& style) const {
     cairo_surface_t* surface = data_ ? data_->surface() : nullptr;
     if (!surface) return;
     const Matrix m = placement(deviceMatrix(cr));
@@ -153,17 +158,19 @@ void Bitmap::paintContent(cairo_t* cr, const PaintStyle& style) const {
     cairo_restore(cr);
 }
 
-bool Bitmap::paintOverUnderlay(cairo_t* cr, const PaintStyle& style) const {
+bool Bitmap::paintWithFills(cairo_t* cr, const PaintStyle& style) const {
     cairo_surface_t* surface = data_ ? data_->surface() : nullptr;
     if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24) return false;
     const Matrix m = placement(deviceMatrix(cr));
-    // The renderer left out exactly the box this copy fills.
-    if (!copies(m) || !nearby(m) || placedRect(m) != style.underlay->box) return false;
+    const FillsAround& fills = *style.fills;
+    // The renderer left the fills out over exactly the box this copy fills.
+    if (!copies(m) || !nearby(m) || placedRect(m) != fills.box) return false;
     std::optional<ClipPolygon> whole;
-    if (!style.clip) whole = boxPolygon(style.underlay->box);
+    if (!style.clip) whole = boxPolygon(fills.box);
     const ClipPolygon* through = style.clip ? style.clip : whole ? &*whole : nullptr;
     auto source = ClipPolygon::Source::image(Pixels::of(surface), int(m.tx), int(m.ty), true);
-    source.underlay = style.underlay->color;
+    source.under = fills.under;
+    source.over = fills.over;
     return through && through->paint(cr, source, style.alpha, style.hidden);
 }
 

@@ -44,9 +44,10 @@ public:
     Rectangle placedRect(const Matrix& placement) const;
 
 private:
-    // Over the colour the renderer left out for this picture, in one pass; false when Cairo must
-    // draw it (nothing drawn).
-    bool paintOverUnderlay(cairo_t* cr, const PaintStyle& style) const;
+    // With the fills the renderer left out for this picture, in one pass; false when Cairo must
+    // draw them (nothing drawn).
+    bool paintWithFills(cairo_t* cr, const PaintStyle& style) const;
+    void paintPlain(cairo_t* cr, const PaintStyle& style) const;
     // Scaled or rotated: sampled into device pixels first.
     void paintResampled(cairo_t* cr, cairo_surface_t* surface, const Matrix& toDevice, const PaintStyle& style) const;
     void listen();

@@ -125,9 +125,9 @@ void blendRow(const Target& target, const ClipPolygon::Source& source, uint8_t a
     for (const auto& span : spans) {
         uint32_t* to = dst + span.x;
         const uint32_t* from = src + (span.x - source.x);
-        if (source.underlay)
-            SpanBlend::imageOver(to, from, span.width, span.cover, span.constant, alpha, source.alphaFill,
-                                 *source.underlay);
+        if (source.under || source.over)
+            SpanBlend::imageBetween(to, from, span.width, span.cover, span.constant, alpha, source.alphaFill,
+                                    source.under, source.over);
         else
             SpanBlend::image(to, from, span.width, span.cover, span.constant, alpha, source.alphaFill);
     }

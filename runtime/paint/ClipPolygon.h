@@ -31,15 +31,15 @@ public:
         uint32_t color = 0;       // premultiplied ARGB32
         RowFill rows;
         DeviceRaster::Box area;   // where the rows can have pixels
-        // An image only: the opaque colour taken to lie under it, painted first in the same pass.
-        std::optional<uint32_t> underlay;
+        // An image only: colours painted under it (opaque) and over it in the same pass.
+        std::optional<uint32_t> under, over;
 
         static Source image(const PixelBuffer& pixels, int x, int y, bool opaque = false) {
-            return {pixels, x, y, opaque ? 0xFF000000u : 0u, 0, {}, {}, {}};
+            return {pixels, x, y, opaque ? 0xFF000000u : 0u, 0, {}, {}, {}, {}};
         }
-        static Source solid(uint32_t premultiplied) { return {{}, 0, 0, 0, premultiplied, {}, {}, {}}; }
+        static Source solid(uint32_t premultiplied) { return {{}, 0, 0, 0, premultiplied, {}, {}, {}, {}}; }
         static Source computed(const DeviceRaster::Box& area, RowFill rows) {
-            return {{}, 0, 0, 0, 0, std::move(rows), area, {}};
+            return {{}, 0, 0, 0, 0, std::move(rows), area, {}, {}};
         }
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "runtime/geometry/Rectangle.h"
@@ -9,11 +10,13 @@ namespace rt {
 
 class ClipPolygon;
 
-// An opaque colour that the renderer left out under `box` (whole device pixels) for a translucent
-// picture to blend over: the picture paints the colour there itself, and need not read the target.
-struct Underlay {
+// Fills of one colour each that the renderer left out over `box` (whole device pixels), for the
+// picture drawn there to paint them in its own pass: an opaque one under the picture (so the target
+// need not be read there) and a translucent one over it. Colours are premultiplied.
+struct FillsAround {
     Rectangle box;
-    uint32_t color = 0;  // premultiplied, opaque
+    std::optional<uint32_t> under;
+    std::optional<uint32_t> over;
 };
 
 // How the renderer asks a leaf to paint its own content.
@@ -29,8 +32,8 @@ struct PaintStyle {
     const ClipPolygon* clip = nullptr;
     // Device polygons that opaque content drawn later covers: the span filler leaves them out.
     const std::vector<ClipPolygon>* hidden = nullptr;
-    // Given to the one picture drawn over a fill that was left out for it (see Underlay).
-    const Underlay* underlay = nullptr;
+    // Given to the one picture whose fills were left out for it to paint.
+    const FillsAround* fills = nullptr;
 };
 
 }  // namespace rt

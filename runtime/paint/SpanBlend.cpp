@@ -124,40 +124,53 @@ void SpanBlend::image(uint32_t* dst, const uint32_t* src, int n, const uint8_t* 
     for (; i < n; ++i) blendOne(dst[i], src[i] | alphaFill, maskAt(cover, constantMask, alpha, i));
 }
 
-void SpanBlend::imageOver(uint32_t* dst, const uint32_t* src, int n, const uint8_t* cover, uint8_t constant,
-                          uint8_t alpha, uint32_t alphaFill, uint32_t under) {
+void SpanBlend::imageBetween(uint32_t* dst, const uint32_t* src, int n, const uint8_t* cover, uint8_t constant,
+                             uint8_t alpha, uint32_t alphaFill, std::optional<uint32_t> under,
+                             std::optional<uint32_t> over) {
     if (cover || constant < 255) {
-        // Edge runs are short: the two paints one pixel at a time.
+        // Edge runs are short: the paints one pixel at a time.
         for (int i = 0; i < n; ++i) {
             const uint32_t k = cover ? cover[i] : constant;
             if (k == 0) continue;
-            blendOne(dst[i], under, k);
+            if (under) blendOne(dst[i], *under, k);
             blendOne(dst[i], src[i] | alphaFill, mul(k, alpha));
+            if (over) blendOne(dst[i], *over, k);
         }
         return;
     }
     int i = 0;
 #ifdef __SSE2__
-    const __m128i fill = _mm_set1_epi32(int(alphaFill)), below = _mm_set1_epi32(int(under));
+    const __m128i fill = _mm_set1_epi32(int(alphaFill));
     auto load = [&](int at) { return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at)), fill); };
     auto store = [&](int at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v); };
-    if (alphaFill == 0xFF000000u) {
-        // Opaque sources: every pixel keeps the same share of the colour, so one product a channel.
-        const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(alpha);
-        const __m128i share = _mm_unpacklo_epi8(_mm_set1_epi32(int(scale(under, 255 - alpha))), zero);
+    // An opaque source with one colour either under it or, at full alpha, over it: every pixel is
+    // the source times one factor plus one constant, one product a channel.
+    const bool opaque = alphaFill == 0xFF000000u;
+    std::optional<std::pair<uint32_t, uint32_t>> affine;  // the factor, the constant
+    if (opaque && under && !over) affine = {{alpha, scale(*under, 255 - alpha)}};
+    if (opaque && over && !under && alpha == 255) affine = {{255 - (*over >> 24), *over}};
+    if (affine) {
+        const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(int16_t(affine->first));
+        const __m128i constant16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(affine->second)), zero);
         for (; i + 4 <= n; i += 4) {
             const __m128i s = load(i);
-            const __m128i lo = _mm_add_epi16(mul16(_mm_unpacklo_epi8(s, zero), a), share);
-            const __m128i hi = _mm_add_epi16(mul16(_mm_unpackhi_epi8(s, zero), a), share);
+            const __m128i lo = _mm_add_epi16(mul16(_mm_unpacklo_epi8(s, zero), factor), constant16);
+            const __m128i hi = _mm_add_epi16(mul16(_mm_unpackhi_epi8(s, zero), factor), constant16);
             store(i, _mm_packus_epi16(lo, hi));
         }
     }
     const uint32_t masks = uint32_t(alpha) * 0x01010101u;
-    for (; i + 4 <= n; i += 4) store(i, blendFour(load(i), below, masks));
+    const __m128i below = _mm_set1_epi32(int(under.value_or(0))), above = _mm_set1_epi32(int(over.value_or(0)));
+    for (; i + 4 <= n; i += 4) {
+        __m128i d = under ? below : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        d = blendFour(load(i), d, masks);
+        store(i, over ? overFour(above, d) : d);
+    }
 #endif
     for (; i < n; ++i) {
-        dst[i] = under;
+        if (under) dst[i] = *under;
         blendOne(dst[i], src[i] | alphaFill, alpha);
+        if (over) blendOne(dst[i], *over, 255);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace rt {
 
@@ -15,10 +16,12 @@ public:
                       uint8_t alpha, uint32_t alphaFill);
     // The same with one source colour for every pixel.
     static void solid(uint32_t* dst, uint32_t color, int n, const uint8_t* cover, uint8_t constant);
-    // solid(dst, under, ...) and then image(dst, src, ...) with the same coverage, in one pass, for an
-    // opaque `under`: where the coverage is full the target is only written.
-    static void imageOver(uint32_t* dst, const uint32_t* src, int n, const uint8_t* cover, uint8_t constant,
-                          uint8_t alpha, uint32_t alphaFill, uint32_t under);
+    // solid(dst, *under, ...), image(dst, src, ...) and solid(dst, *over, ...) with the same coverage,
+    // each colour when given, in one pass. With an opaque `under` the target is only written where
+    // the coverage is full.
+    static void imageBetween(uint32_t* dst, const uint32_t* src, int n, const uint8_t* cover, uint8_t constant,
+                             uint8_t alpha, uint32_t alphaFill, std::optional<uint32_t> under,
+                             std::optional<uint32_t> over);
 
     // x * m / 255, rounded as Pixman rounds; x and m in 0..255.
     static uint32_t mul(uint32_t x, uint32_t m) { return ((x * m + 128) * 257) >> 16; }

@@ -154,7 +154,6 @@ std::optional<ClipPolygon> OpaqueCover::polygon(const DisplayObject& o, const Ma
     return opaquePolygon(o, toDevice, kPolygonDepth);
 }
 
-// An antialiased or aliased fill paints every pixel wholly inside its rectangle.
 std::optional<OpaqueCover::SolidFill> OpaqueCover::solidFill(const DisplayObject& o, const Matrix& toDevice,
                                                              bool cached) {
     // Checked before the cast, which costs more: most containers draw nothing of their own.
@@ -162,11 +161,11 @@ std::optional<OpaqueCover::SolidFill> OpaqueCover::solidFill(const DisplayObject
     const auto* painter = dynamic_cast<const ContentPainter*>(&o);
     const Graphics* g = painter ? painter->vectorContent() : nullptr;
     const auto fill = g ? g->soleFill() : std::nullopt;
-    if (!fill || fill->style->kind != FillStyle::Kind::Solid || !(fill->style->alpha >= 1)) return std::nullopt;
+    if (!fill || fill->style->kind != FillStyle::Kind::Solid) return std::nullopt;
     const auto rect = fill->path->asRectangle();
     if (!rect) return std::nullopt;
-    return SolidFill{innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0),
-                     0xFF000000u | (fill->style->rgb & 0xFFFFFF)};
+    return SolidFill{innerPixels(toDevice.transformRect(*rect), cached ? 1 : 0), fill->style->rgb & 0xFFFFFF,
+                     std::clamp(fill->style->alpha, 0.0, 1.0)};
 }
 
 std::optional<Rectangle> OpaqueCover::maskBox(const DisplayObject& mask, const Matrix& maskToDevice) {
@@ -215,7 +214,7 @@ void OpaqueCover::collectDrawn(const DisplayObject& o, const Matrix& toDevice, b
         add(out, bitmapCover(*bitmap, toDevice, cached));
         return;
     }
-    if (const auto fill = solidFill(o, toDevice, cached)) add(out, fill->inside);
+    if (const auto fill = solidFill(o, toDevice, cached); fill && fill->alpha >= 1) add(out, fill->inside);
     if (const auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
         for (const auto& child : c->children()) collectCovers(*child, child->matrix().concat(toDevice), cached, out);
 }

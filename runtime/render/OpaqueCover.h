@@ -42,12 +42,13 @@ public:
     // A convex device area where `o` paints every pixel opaque: an opaque bitmap at any scale or
     // rotation (less the pixels its edges may fade over), in containers, cut by convex masks.
     static std::optional<ClipPolygon> polygon(const DisplayObject& o, const Matrix& toDevice);
-    // The whole device pixels that `o`'s own drawing paints in one opaque colour, and that colour
-    // (premultiplied), when that drawing is one upright rectangle of it; `cached` leaves out the edge
-    // pixels, which a cached surface may show half a pixel off.
+    // `o`'s own drawing when it is one fill of one colour in a rectangle upright on the device: the
+    // whole device pixels it paints wholly (`cached` leaves out the edge pixels, which a cached surface
+    // may show half a pixel off), its colour and the fill's alpha.
     struct SolidFill {
         Rectangle inside;
-        uint32_t color;
+        uint32_t rgb;
+        double alpha;
     };
     static std::optional<SolidFill> solidFill(const DisplayObject& o, const Matrix& toDevice, bool cached = false);
 

@@ -324,10 +324,13 @@ void RenderPass::drawParts(const DisplayObject& o, const DisplayObjectContainer*
         // Copied only when opaque polygons lie over the part or it paints a left-out fill: most parts
         // draw with this pass as it is.
         std::optional<RenderPass> under;
-        if (!occlusion.hiddenBy.empty() || occlusion.faded) {
+        if (!occlusion.hiddenBy.empty() || occlusion.fills) {
             under = *this;
             under->hidden_.insert(under->hidden_.end(), occlusion.hiddenBy.begin(), occlusion.hiddenBy.end());
-            if (occlusion.faded) under->faded_ = occlusion.faded;
+            if (occlusion.fills) {
+                under->fills_ = occlusion.fills;
+                under->fillsFor_ = occlusion.fillsFor;
+            }
         }
         const RenderPass& pass = under ? *under : *this;
         if (!occlusion.under) {
@@ -353,6 +356,13 @@ std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectCon
     const Rectangle clip = DeviceSpace::clipExtents(cr);
     std::vector<Rectangle> covers;
     std::vector<ClipPolygon> polygons;
+    std::vector<std::pair<size_t, FoldedFill>> shades;  // each fill over a picture, by the fill's index
+    // The fills a picture's part paints, for a fill found next to it.
+    auto fold = [&](Occlusion& part, const FoldedFill& found) -> FillsAround& {
+        if (!part.fills) part.fills = FillsAround{found.box, std::nullopt, std::nullopt};
+        part.fillsFor = found.picture;
+        return *part.fills;
+    };
     auto occlusionOf = [&](const Rectangle& extent) {
         Occlusion occlusion;
         const Rectangle shows = extent.intersection(clip);
@@ -368,20 +378,33 @@ std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectCon
         const DisplayObject& child = *children[i];
         if (!child.visible() || child.isMask()) continue;
         const Matrix toDevice = child.matrix().concat(ctm);
-        // A fill drawn at full alpha with a faded picture over it: the picture paints the fill's
-        // colour itself, so its box counts as a cover here and below.
-        if (alpha >= 1)
-            if (auto faded = FadedPicture::over(c, i, ctm); faded && !result[faded->child].hidden) {
-                covers.push_back(faded->underlay.box);
-                result[faded->child].faded = std::move(faded);
-            }
+        // An opaque fill with a faded picture drawn next: the picture paints the fill's colour itself,
+        // so its box counts as a cover here and below.
+        const auto paper = alpha >= 1 ? FoldedFill::under(c, i, ctm) : std::nullopt;
+        if (paper && !result[paper->child].hidden) {
+            covers.push_back(paper->box);
+            fold(result[paper->child], *paper).under = paper->color;
+        }
         const Outsets out = filterOutsets(child);
         result[i] = occlusionOf(padded(child.boundsIn(toDevice), kEdgePad + out.left, kEdgePad + out.top,
                                        kEdgePad + out.right, kEdgePad + out.bottom));
         if (result[i].hidden) continue;
+        // A translucent fill over the picture drawn last before it: the picture paints it, and the
+        // fill leaves its box out.
+        if (alpha >= 1 && !result[i].under && result[i].hiddenBy.empty())
+            if (auto shade = FoldedFill::over(c, i, ctm)) {
+                result[i].under = shade->box;
+                shades.push_back({i, *shade});
+            }
         OpaqueCover::collect(child, toDevice, covers);
         if (polygons.size() < OpaqueCover::kMaxPolygons)
             if (auto p = OpaqueCover::polygon(child, toDevice)) polygons.push_back(std::move(*p));
+    }
+    for (const auto& [at, shade] : shades) {
+        if (result[shade.child].hidden)
+            result[at].under.reset();  // the picture does not draw: the fill draws all of itself
+        else
+            fold(result[shade.child], shade).over = shade.color;
     }
     const Rectangle own = c.contentBounds();
     if (!own.isEmpty()) content = occlusionOf(padded(ctm.transformRect(own), kEdgePad, kEdgePad, kEdgePad, kEdgePad));
@@ -394,9 +417,9 @@ void RenderPass::drawContent(const DisplayObject& o, cairo_t* cr, double alpha) 
     const Rectangle device = DeviceSpace::matrix(cr).transformRect(bounds);
     if (!padded(device, kEdgePad, kEdgePad, kEdgePad, kEdgePad).intersects(DeviceSpace::clipExtents(cr))) return;
     if (const auto* painter = dynamic_cast<const ContentPainter*>(&o)) {
-        const Underlay* underlay = faded_ && faded_->picture == &o ? &faded_->underlay : nullptr;
+        const FillsAround* fills = fills_ && fillsFor_ == &o ? &*fills_ : nullptr;
         painter->paintContent(cr, {alpha, quality_ != StageQuality::Low, coverage_, polygon_ ? &*polygon_ : nullptr,
-                                   hidden_.empty() ? nullptr : &hidden_, underlay});
+                                   hidden_.empty() ? nullptr : &hidden_, fills});
         return;
     }
     withPolygonClipped(cr, [&](const RenderPass&) {

@@ -7,9 +7,10 @@
 #include "runtime/geometry/Rectangle.h"
 #include "runtime/paint/ClipPolygon.h"
 #include "runtime/paint/ColorTransform.h"
+#include "runtime/paint/PaintStyle.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
-#include "runtime/render/FadedPicture.h"
+#include "runtime/render/FoldedFill.h"
 
 typedef struct _cairo cairo_t;
 
@@ -64,7 +65,9 @@ private:
         bool hidden = false;
         std::optional<Rectangle> under;
         std::vector<ClipPolygon> hiddenBy;  // opaque convex areas over it (device space)
-        std::optional<FadedPicture> faded;  // a picture in it blends over a fill left out below
+        // A picture in it that paints the fills left out next to it.
+        std::optional<FillsAround> fills;
+        const DisplayObject* fillsFor = nullptr;
     };
     // The occlusion of each child of `c`, drawn with `alpha`, and of its own content.
     std::vector<Occlusion> occlusions(const DisplayObjectContainer& c, cairo_t* cr, double alpha,
@@ -92,8 +95,9 @@ private:
     std::optional<ClipPolygon> polygon_;
     // Device polygons that opaque content drawn later covers, which the span filler leaves out.
     std::vector<ClipPolygon> hidden_;
-    // The picture of this subtree that paints the colour of a fill left out under it.
-    std::optional<FadedPicture> faded_;
+    // The picture of this subtree that paints the fills left out next to it, and those fills.
+    const DisplayObject* fillsFor_ = nullptr;
+    std::optional<FillsAround> fills_;
 };
 
 }  // namespace rt

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "runtime/paint/PolygonCoverage.h"
 #include "runtime/paint/Pixels.h"
@@ -374,9 +376,10 @@ TEST(ClipPolygonTest, SpanBlendIsPixmanOver) {
     }
 }
 
-// One pass over a colour is the colour painted and the image blended over it, bit for bit: in runs
-// of full coverage (four at a time, then one), of one partial coverage, and of per-pixel coverage.
-TEST(ClipPolygonTest, ImageOverAColourIsTheColourThenTheImage) {
+// One pass is the colour under painted, the image blended and the colour over painted, bit for bit:
+// in runs of full coverage (four at a time, then one), of one partial coverage, and of per-pixel
+// coverage; each colour alone and both.
+TEST(ClipPolygonTest, ImageBetweenColoursIsThePaintsInTurn) {
     constexpr int kN = 11;
     uint32_t src[kN], dst[kN];
     uint8_t cover[kN];
@@ -386,23 +389,27 @@ TEST(ClipPolygonTest, ImageOverAColourIsTheColourThenTheImage) {
         dst[i] = 0xFF102030u + uint32_t(i * 0x010203);
         cover[i] = uint8_t(i == 2 ? 255 : 31 * i);
     }
-    for (const bool perPixel : {false, true})
-        for (const uint8_t constant : {uint8_t(255), uint8_t(90), uint8_t(0)})
-            for (const uint8_t alpha : {uint8_t(255), uint8_t(102), uint8_t(1), uint8_t(0)})
-                for (const uint32_t alphaFill : {0u, 0xFF000000u})
-                    for (const int n : {1, 4, 7, kN}) {
-                        SCOPED_TRACE(testing::Message() << "per pixel " << perPixel << ", constant " << int(constant)
-                                                        << ", alpha " << int(alpha) << ", fill " << alphaFill
-                                                        << ", " << n << " pixels");
-                        const uint8_t* covers = perPixel ? cover : nullptr;
-                        uint32_t twoPasses[kN], onePass[kN];
-                        std::copy(dst, dst + kN, twoPasses);
-                        std::copy(dst, dst + kN, onePass);
-                        SpanBlend::solid(twoPasses, 0xFFF0E8D8u, n, covers, constant);
-                        SpanBlend::image(twoPasses, src, n, covers, constant, alpha, alphaFill);
-                        SpanBlend::imageOver(onePass, src, n, covers, constant, alpha, alphaFill, 0xFFF0E8D8u);
-                        EXPECT_TRUE(std::equal(onePass, onePass + kN, twoPasses));
-                    }
+    const std::optional<uint32_t> paper = 0xFFF0E8D8u, shade = 0x60102030u, none;
+    for (const auto& [under, over] : {std::pair{paper, none}, std::pair{none, shade}, std::pair{paper, shade}})
+        for (const bool perPixel : {false, true})
+            for (const uint8_t constant : {uint8_t(255), uint8_t(90), uint8_t(0)})
+                for (const uint8_t alpha : {uint8_t(255), uint8_t(102), uint8_t(1), uint8_t(0)})
+                    for (const uint32_t alphaFill : {0u, 0xFF000000u})
+                        for (const int n : {1, 4, 7, kN}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << "under " << bool(under) << ", over " << bool(over) << ", per pixel "
+                                         << perPixel << ", constant " << int(constant) << ", alpha " << int(alpha)
+                                         << ", fill " << alphaFill << ", " << n << " pixels");
+                            const uint8_t* covers = perPixel ? cover : nullptr;
+                            uint32_t inTurn[kN], onePass[kN];
+                            std::copy(dst, dst + kN, inTurn);
+                            std::copy(dst, dst + kN, onePass);
+                            if (under) SpanBlend::solid(inTurn, *under, n, covers, constant);
+                            SpanBlend::image(inTurn, src, n, covers, constant, alpha, alphaFill);
+                            if (over) SpanBlend::solid(inTurn, *over, n, covers, constant);
+                            SpanBlend::imageBetween(onePass, src, n, covers, constant, alpha, alphaFill, under, over);
+                            EXPECT_TRUE(std::equal(onePass, onePass + kN, inTurn));
+                        }
 }
 
 }  // namespace

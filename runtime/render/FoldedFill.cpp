@@ -1,0 +1,142 @@
+#include "runtime/render/FoldedFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/filters/Argb.h"
+#include "runtime/render/OpaqueCover.h"
+
+namespace rt {
+
+namespace {
+
+bool drawn(const DisplayObject& o) { return o.visible() && !o.isMask(); }
+
+// Drawn straight onto its parent's target: no group, cached surface, mask, filter or tint on the way.
+bool plain(const DisplayObject& o) {
+    return o.filters().empty() && !o.mask() && !o.cacheAsBitmap() && o.colorTransform().isAlphaOnly();
+}
+
+// The alpha the renderer gives `o`'s drawing, from its parent's.
+double alphaWithin(const DisplayObject& o, double parent) {
+    return parent * std::clamp(o.alpha(), 0.0, 1.0) * std::clamp(o.colorTransform().alphaMultiplier, 0.0, 1.0);
+}
+
+// The only part of a container that draws, when it draws nothing of its own.
+const DisplayObject* onlyPart(const DisplayObjectContainer& c) {
+    if (!c.contentBounds().isEmpty()) return nullptr;
+    const DisplayObject* part = nullptr;
+    for (const auto& child : c.children()) {
+        if (!drawn(*child)) continue;
+        if (part) return nullptr;
+        part = child.get();
+    }
+    return part;
+}
+
+// The picture that `o` draws and nothing else, through containers of one part each, and its alpha.
+struct Picture {
+    const Bitmap* bitmap;
+    Rectangle box;
+    double alpha;
+};
+std::optional<Picture> pictureIn(const DisplayObject& o, Matrix toDevice) {
+    const DisplayObject* at = &o;
+    double alpha = 1;
+    for (;;) {
+        if (!plain(*at)) return std::nullopt;
+        alpha = alphaWithin(*at, alpha);
+        if (const auto* bitmap = dynamic_cast<const Bitmap*>(at)) {
+            const auto& data = bitmap->bitmapData();
+            if (!data || data->disposed() || data->transparent() || !(alpha > 0)) return std::nullopt;
+            const Matrix placed = bitmap->placement(toDevice);
+            if (!Bitmap::copies(placed)) return std::nullopt;
+            return Picture{bitmap, bitmap->placedRect(placed), alpha};
+        }
+        const auto* c = dynamic_cast<const DisplayObjectContainer*>(at);
+        const DisplayObject* part = c ? onlyPart(*c) : nullptr;
+        if (!part) return std::nullopt;
+        toDevice = part->matrix().concat(toDevice);
+        at = part;
+    }
+}
+
+bool holds(const Rectangle& outer, const Rectangle& inner) {
+    return !inner.isEmpty() && inner.left() >= outer.left() && inner.top() >= outer.top() &&
+           inner.right() <= outer.right() && inner.bottom() <= outer.bottom();
+}
+
+// The fill of one colour in one upright rectangle that `o` draws and nothing else, through
+// containers of one part each: the whole device pixels it paints wholly and its colour, premultiplied
+// by its alpha as the span filler paints it.
+struct Fill {
+    Rectangle inside;
+    uint32_t color;
+    double alpha;
+};
+std::optional<Fill> fillIn(const DisplayObject& o, Matrix toDevice) {
+    const DisplayObject* at = &o;
+    double alpha = 1;
+    for (;;) {
+        if (!plain(*at)) return std::nullopt;
+        alpha = alphaWithin(*at, alpha);
+        const auto* c = dynamic_cast<const DisplayObjectContainer*>(at);
+        if (c && c->numChildren() > 0) {
+            const DisplayObject* part = onlyPart(*c);
+            if (!part) return std::nullopt;
+            toDevice = part->matrix().concat(toDevice);
+            at = part;
+            continue;
+        }
+        const auto fill = OpaqueCover::solidFill(*at, toDevice);
+        if (!fill) return std::nullopt;
+        alpha *= fill->alpha;
+        return Fill{fill->inside, Argb::premultiply(fill->rgb, uint32_t(std::lround(alpha * 255))), alpha};
+    }
+}
+
+// The next part after `from` (or before it, with step -1) that draws anything.
+std::optional<size_t> nextDrawing(const DisplayObjectContainer& c, size_t from, int step, const Matrix& ctm) {
+    const auto& children = c.children();
+    for (ptrdiff_t i = ptrdiff_t(from) + step; i >= 0 && i < ptrdiff_t(children.size()); i += step) {
+        const DisplayObject& next = *children[size_t(i)];
+        if (!drawn(next)) continue;
+        if (next.filters().empty() && next.boundsIn(next.matrix().concat(ctm)).isEmpty()) continue;
+        return size_t(i);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FoldedFill> FoldedFill::under(const DisplayObjectContainer& c, size_t fill, const Matrix& ctm) {
+    const DisplayObject& paper = *c.children()[fill];
+    if (!drawn(paper)) return std::nullopt;
+    const auto solid = fillIn(paper, paper.matrix().concat(ctm));
+    if (!solid || !(solid->alpha >= 1) || solid->inside.isEmpty()) return std::nullopt;
+    const auto next = nextDrawing(c, fill, 1, ctm);
+    if (!next) return std::nullopt;
+    const DisplayObject& part = *c.children()[*next];
+    const auto picture = pictureIn(part, part.matrix().concat(ctm));
+    // A picture at full alpha hides the paper as a cover already.
+    if (!picture || !(picture->alpha < 1) || !holds(solid->inside, picture->box)) return std::nullopt;
+    return FoldedFill{*next, picture->bitmap, picture->box, solid->color};
+}
+
+std::optional<FoldedFill> FoldedFill::over(const DisplayObjectContainer& c, size_t shade, const Matrix& ctm) {
+    const DisplayObject& top = *c.children()[shade];
+    if (!drawn(top)) return std::nullopt;
+    const auto solid = fillIn(top, top.matrix().concat(ctm));
+    if (!solid || !(solid->alpha > 0 && solid->alpha < 1)) return std::nullopt;
+    const auto before = nextDrawing(c, shade, -1, ctm);
+    if (!before) return std::nullopt;
+    const DisplayObject& part = *c.children()[*before];
+    const auto picture = pictureIn(part, part.matrix().concat(ctm));
+    if (!picture || !holds(solid->inside, picture->box)) return std::nullopt;
+    return FoldedFill{*before, picture->bitmap, picture->box, solid->color};
+}
+
+}  // namespace rt

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "runtime/geometry/Matrix.h"
+#include "runtime/geometry/Rectangle.h"
+
+namespace rt {
+
+class DisplayObject;
+class DisplayObjectContainer;
+
+// A fill of one colour drawn right next to a picture (an opaque bitmap copied at whole device
+// pixels), holding all of it: an opaque paper under a picture that fades in, or a translucent shade
+// over one. The renderer leaves the fill out over the picture's box and the picture paints its
+// colour there in its own pass (SpanBlend::imageBetween): one pass over those pixels instead of two,
+// and over an opaque paper the target is not read.
+struct FoldedFill {
+    size_t child;                  // the part of the container that draws the picture
+    const DisplayObject* picture;  // the bitmap
+    Rectangle box;                 // the picture's device pixels
+    uint32_t color;                // premultiplied
+
+    // The picture over the opaque fill that `c.children()[fill]` draws, when the next part of `c`
+    // that draws anything draws that picture with an alpha between 0 and 1. Parts are followed
+    // through containers of one part each; the children are placed by their matrices after `ctm`.
+    static std::optional<FoldedFill> under(const DisplayObjectContainer& c, size_t fill, const Matrix& ctm);
+    // The picture under the translucent fill that `c.children()[shade]` draws, when the part of `c`
+    // drawn last before it that draws anything draws that picture.
+    static std::optional<FoldedFill> over(const DisplayObjectContainer& c, size_t shade, const Matrix& ctm);
+};
+
+}  // namespace rt
