@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "runtime/display/BitmapData.h"
