@@ -37,31 +37,40 @@ const DisplayObject* onlyPart(const DisplayObjectContainer& c) {
     return part;
 }
 
-// The picture that `o` draws and nothing else, through containers of one part each, and its alpha.
-struct Picture {
-    const Bitmap* bitmap;
-    Rectangle box;
-    double alpha;
-};
-std::optional<Picture> pictureIn(const DisplayObject& o, Matrix toDevice) {
+// Follows `o` down through plainly drawn containers of one part each to the one leaf that draws,
+// and gives `leaf` that leaf, its device matrix and the alpha it is drawn with.
+template <class Leaf>
+auto throughParts(const DisplayObject& o, Matrix toDevice, Leaf&& leaf) -> decltype(leaf(o, toDevice, 1.0)) {
     const DisplayObject* at = &o;
     double alpha = 1;
     for (;;) {
         if (!plain(*at)) return std::nullopt;
         alpha = alphaWithin(*at, alpha);
-        if (const auto* bitmap = dynamic_cast<const Bitmap*>(at)) {
-            const auto& data = bitmap->bitmapData();
-            if (!data || data->disposed() || data->transparent() || !(alpha > 0)) return std::nullopt;
-            const Matrix placed = bitmap->placement(toDevice);
-            if (!Bitmap::copies(placed)) return std::nullopt;
-            return Picture{bitmap, bitmap->placedRect(placed), alpha};
-        }
         const auto* c = dynamic_cast<const DisplayObjectContainer*>(at);
-        const DisplayObject* part = c ? onlyPart(*c) : nullptr;
+        if (!c || c->numChildren() == 0) return leaf(*at, toDevice, alpha);
+        const DisplayObject* part = onlyPart(*c);
         if (!part) return std::nullopt;
         toDevice = part->matrix().concat(toDevice);
         at = part;
     }
+}
+
+// The picture that `o` draws and nothing else, and its alpha.
+struct Picture {
+    const Bitmap* bitmap;
+    Rectangle box;
+    double alpha;
+};
+std::optional<Picture> pictureIn(const DisplayObject& o, const Matrix& toDevice) {
+    auto picture = [](const DisplayObject& leaf, const Matrix& m, double alpha) -> std::optional<Picture> {
+        const auto* bitmap = dynamic_cast<const Bitmap*>(&leaf);
+        const auto* data = bitmap ? bitmap->bitmapData().get() : nullptr;
+        if (!data || data->disposed() || data->transparent() || !(alpha > 0)) return std::nullopt;
+        const Matrix placed = bitmap->placement(m);
+        if (!Bitmap::copies(placed)) return std::nullopt;
+        return Picture{bitmap, bitmap->placedRect(placed), alpha};
+    };
+    return throughParts(o, toDevice, picture);
 }
 
 bool holds(const Rectangle& outer, const Rectangle& inner) {
@@ -77,25 +86,14 @@ struct Fill {
     uint32_t color;
     double alpha;
 };
-std::optional<Fill> fillIn(const DisplayObject& o, Matrix toDevice) {
-    const DisplayObject* at = &o;
-    double alpha = 1;
-    for (;;) {
-        if (!plain(*at)) return std::nullopt;
-        alpha = alphaWithin(*at, alpha);
-        const auto* c = dynamic_cast<const DisplayObjectContainer*>(at);
-        if (c && c->numChildren() > 0) {
-            const DisplayObject* part = onlyPart(*c);
-            if (!part) return std::nullopt;
-            toDevice = part->matrix().concat(toDevice);
-            at = part;
-            continue;
-        }
-        const auto fill = OpaqueCover::solidFill(*at, toDevice);
-        if (!fill) return std::nullopt;
-        alpha *= fill->alpha;
-        return Fill{fill->inside, Argb::premultiply(fill->rgb, uint32_t(std::lround(alpha * 255))), alpha};
-    }
+std::optional<Fill> fillIn(const DisplayObject& o, const Matrix& toDevice) {
+    auto fill = [](const DisplayObject& leaf, const Matrix& m, double alpha) -> std::optional<Fill> {
+        const auto solid = OpaqueCover::solidFill(leaf, m);
+        if (!solid) return std::nullopt;
+        alpha *= solid->alpha;
+        return Fill{solid->inside, Argb::premultiply(solid->rgb, uint32_t(std::lround(alpha * 255))), alpha};
+    };
+    return throughParts(o, toDevice, fill);
 }
 
 // The next part after `from` (or before it, with step -1) that draws anything.

@@ -75,6 +75,17 @@ struct Page {
         root->setX(10);
         root->setY(8);
     }
+    // A mask with a slanted side, as a curl's outline cuts a page.
+    void slant() {
+        auto mask = std::make_shared<Shape>();
+        mask->graphics().beginFill(0);
+        mask->graphics().moveTo(0, 0);
+        mask->graphics().lineTo(40.5, 0);
+        mask->graphics().lineTo(30, 40);
+        mask->graphics().lineTo(0, 40);
+        root->addChild(mask);
+        root->setMask(mask);
+    }
     // A dark box over the page, at `alpha` in a container of its own.
     void shade(double alpha, double w = 48, double h = 40) {
         auto box = std::make_shared<Sprite>();
@@ -110,20 +121,12 @@ const std::vector<Case>& cases() {
          },
          kPaperUnder},
         {"a page through a slanted mask",
-         [](Page& p) {
-             auto mask = std::make_shared<Shape>();
-             mask->graphics().beginFill(0);
-             mask->graphics().moveTo(0, 0);
-             mask->graphics().lineTo(40.5, 0);
-             mask->graphics().lineTo(30, 40);
-             mask->graphics().lineTo(0, 40);
-             p.root->addChild(mask);
-             p.root->setMask(mask);
-         },
+         [](Page& p) { p.slant(); },
          kPaperUnder},
         {"a page that fades as a whole", [](Page& p) { p.root->setAlpha(0.5); }, kPaperUnder},
         {"a cached page", [](Page& p) { p.root->setCacheAsBitmap(true); }, kPaperUnder},
-        {"a part that draws nothing between", [](Page& p) { p.root->addChildAt(std::make_shared<Sprite>(), 1); }, kPaperUnder},
+        {"a part that draws nothing between", [](Page& p) { p.root->addChildAt(std::make_shared<Sprite>(), 1); },
+         kPaperUnder},
         {"something drawn between, beside the picture",
          [](Page& p) { p.root->addChildAt(rect(60, 0, 10, 10, 0x000000), 1); }, kNoFill},
         {"a page at a fraction of a pixel", [](Page& p) { p.root->setX(10.5); }, kNoFill},
@@ -150,14 +153,7 @@ const std::vector<Case>& cases() {
         {"a shade larger than the picture", [](Page& p) { p.shade(0.5, 60, 50); }, kPaperAndShade},
         {"a shade through a slanted mask",
          [](Page& p) {
-             auto mask = std::make_shared<Shape>();
-             mask->graphics().beginFill(0);
-             mask->graphics().moveTo(0, 0);
-             mask->graphics().lineTo(40.5, 0);
-             mask->graphics().lineTo(30, 40);
-             mask->graphics().lineTo(0, 40);
-             p.root->addChild(mask);
-             p.root->setMask(mask);
+             p.slant();
              p.shade(0.6);
          },
          kPaperAndShade},
