@@ -240,4 +240,52 @@ void BM_FilteredSpriteChanging(benchmark::State& state) {
 }
 BENCHMARK(BM_FilteredSpriteChanging)->Unit(benchmark::kMillisecond);
 
+// Two pages as the engine builds them, each picture in a layer over its paper; the left picture
+// fades in and a dark box over the right page fades out, a step every iteration, as after a turn.
+struct FadeScene {
+    std::shared_ptr<Stage> stage = Stage::create(kStageW, kStageH);
+    std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
+    std::shared_ptr<Sprite> dark = std::make_shared<Sprite>();
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kStageW, kStageH);
+    Renderer renderer;
+
+    FadeScene() {
+        for (int side = 0; side < 2; ++side) {
+            auto p = std::make_shared<Sprite>();
+            auto paper = std::make_shared<Sprite>();
+            paper->graphics().beginFill(0xFFFFFF);
+            paper->graphics().drawRect(0, 0, kPageW, kPageH);
+            p->addChild(paper);
+            auto picture = side == 0 ? layer : std::make_shared<Sprite>();
+            picture->addChild(std::make_shared<Bitmap>(page(uint32_t(side + 1))));
+            p->addChild(picture);
+            if (side == 1) {
+                dark->graphics().beginFill(0);
+                dark->graphics().drawRect(0, 0, kPageW, kPageH);
+                p->addChild(dark);
+            }
+            p->setX(side * kPageW);
+            stage->addChild(p);
+        }
+    }
+    ~FadeScene() { cairo_surface_destroy(target); }
+
+    void step(int frame) {
+        const double t = 0.1 + 0.8 * (frame % 16) / 16.0;
+        layer->setAlpha(t);
+        dark->setAlpha(0.5 * (1 - t));
+    }
+};
+
+void BM_PagesFading(benchmark::State& state) {
+    FadeScene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        scene.step(++frame);
+        scene.renderer.render(*scene.stage, scene.target);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PagesFading)->Unit(benchmark::kMillisecond);
+
 }  // namespace

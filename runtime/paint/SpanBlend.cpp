@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace rt {
@@ -79,6 +79,35 @@ inline uint32_t fourMasks(const uint8_t* cover, uint32_t constant, uint32_t alph
     return SpanBlend::mul(cover[i], alpha) | SpanBlend::mul(cover[i + 1], alpha) << 8 |
            SpanBlend::mul(cover[i + 2], alpha) << 16 | SpanBlend::mul(cover[i + 3], alpha) << 24;
 }
+
+// mul16 in sixteen lanes.
+__attribute__((target("avx2"))) inline __m256i mul16Avx2(__m256i x, __m256i m) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
+// Opaque pixels (`fill` makes them so) times `factor` / 255 plus the premultiplied `constant`, eight
+// at a time; returns how many were done. The same sums as the SSE2 loop in imageBetween.
+__attribute__((target("avx2"))) int scaledPlusAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t fill,
+                                                   uint32_t factor, uint32_t constant) {
+    const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(int16_t(factor));
+    const __m256i k = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(constant)), zero);
+    const __m256i alpha = _mm256_set1_epi32(int(fill));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), alpha);
+        // In-lane unpacking and packing keep the pixels in order.
+        const __m256i lo = _mm256_add_epi16(mul16Avx2(_mm256_unpacklo_epi8(s, zero), f), k);
+        const __m256i hi = _mm256_add_epi16(mul16Avx2(_mm256_unpackhi_epi8(s, zero), f), k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
 #endif
 
 inline uint32_t maskAt(const uint8_t* cover, uint32_t constant, uint32_t alpha, int i) {
@@ -151,6 +180,7 @@ void SpanBlend::imageBetween(uint32_t* dst, const uint32_t* src, int n, const ui
     if (opaque && under && !over) affine = {{alpha, scale(*under, 255 - alpha)}};
     if (opaque && over && !under && alpha == 255) affine = {{255 - (*over >> 24), *over}};
     if (affine) {
+        if (hasAvx2()) i = scaledPlusAvx2(dst, src, n, alphaFill, affine->first, affine->second);
         const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(int16_t(affine->first));
         const __m128i constant16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(affine->second)), zero);
         for (; i + 4 <= n; i += 4) {

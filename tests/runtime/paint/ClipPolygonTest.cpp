@@ -377,10 +377,10 @@ TEST(ClipPolygonTest, SpanBlendIsPixmanOver) {
 }
 
 // One pass is the colour under painted, the image blended and the colour over painted, bit for bit:
-// in runs of full coverage (four at a time, then one), of one partial coverage, and of per-pixel
-// coverage; each colour alone and both.
+// in runs of full coverage (eight at a time, four, then one), of one partial coverage, and of
+// per-pixel coverage; each colour alone and both.
 TEST(ClipPolygonTest, ImageBetweenColoursIsThePaintsInTurn) {
-    constexpr int kN = 11;
+    constexpr int kN = 13;
     uint32_t src[kN], dst[kN];
     uint8_t cover[kN];
     for (int i = 0; i < kN; ++i) {
@@ -395,7 +395,7 @@ TEST(ClipPolygonTest, ImageBetweenColoursIsThePaintsInTurn) {
             for (const uint8_t constant : {uint8_t(255), uint8_t(90), uint8_t(0)})
                 for (const uint8_t alpha : {uint8_t(255), uint8_t(102), uint8_t(1), uint8_t(0)})
                     for (const uint32_t alphaFill : {0u, 0xFF000000u})
-                        for (const int n : {1, 4, 7, kN}) {
+                        for (const int n : {1, 4, 7, 11, kN}) {
                             SCOPED_TRACE(testing::Message()
                                          << "under " << bool(under) << ", over " << bool(over) << ", per pixel "
                                          << perPixel << ", constant " << int(constant) << ", alpha " << int(alpha)
