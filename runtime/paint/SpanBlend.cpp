@@ -92,10 +92,10 @@ __attribute__((target("avx2"))) int scaledPlusAvx2(uint32_t* dst, const uint32_t
                                                    uint32_t factor, uint32_t constant) {
     const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(int16_t(factor));
     const __m256i k = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(constant)), zero);
-    const __m256i alpha = _mm256_set1_epi32(int(fill));
+    const __m256i fill8 = _mm256_set1_epi32(int(fill));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), alpha);
+        const __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), fill8);
         // In-lane unpacking and packing keep the pixels in order.
         const __m256i lo = _mm256_add_epi16(mul16Avx2(_mm256_unpacklo_epi8(s, zero), f), k);
         const __m256i hi = _mm256_add_epi16(mul16Avx2(_mm256_unpackhi_epi8(s, zero), f), k);
