@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "runtime/filters/Argb.h"
+#include "runtime/process/Cpu.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -231,11 +232,6 @@ std::optional<RingWeights> ringWeights(const FixedKernel& k, const ConvolutionFi
     return RingWeights{int16_t(centre), int16_t(q[0])};
 }
 
-bool hasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
 // Four pixels' channels as 16-bit lanes, in order.
 __attribute__((target("avx2"))) inline __m256i widened(const uint32_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -254,7 +250,7 @@ __attribute__((target("avx2"))) int columnSumsAvx2(const uint32_t* top, const ui
 // Each column summed over three rows, channels as 16-bit lanes (at most 765).
 void columnSums(const uint32_t* top, const uint32_t* mid, const uint32_t* bottom, int n, uint16_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    int k = hasAvx2() ? columnSumsAvx2(top, mid, bottom, n, out) : 0;
+    int k = cpu::hasAvx2() ? columnSumsAvx2(top, mid, bottom, n, out) : 0;
     for (; k + 4 <= n; k += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + k));
@@ -421,7 +417,7 @@ void convolveRing(PixelBuffer& buf, const ConvolutionFilter& f, const FixedKerne
         if (y + 1 < buf.height) take(y + 1);
         const uint16_t* s = sums[y % 2].data();
         uint32_t* row = buf.row(y);
-        int done = hasAvx2() ? convolveRingAvx2(s, w, k, f.preserveAlpha, row, width, row) : 0;
+        int done = cpu::hasAvx2() ? convolveRingAvx2(s, w, k, f.preserveAlpha, row, width, row) : 0;
         done = convolveRingSse2(s, w, finish, row, done, width, row);
         convolveRingScalar(s, w, k, f.preserveAlpha, row, done, width, row);
     }
@@ -448,7 +444,7 @@ void convolveTaps(PixelBuffer& buf, const ConvolutionFilter& f, const FixedKerne
 #if defined(__SSE2__)
         if (taps.size() <= kMaxVectorTaps) {
             const TapPairs pairs = tapPairs(taps);
-            if (hasAvx2()) done = convolveAvx2(pairs, k, f.preserveAlpha, centre, buf.width, out);
+            if (cpu::hasAvx2()) done = convolveAvx2(pairs, k, f.preserveAlpha, centre, buf.width, out);
             done = convolveSse2(pairs, finish, centre, done, buf.width, out);
         }
 #endif

@@ -9,6 +9,8 @@
 #include <immintrin.h>
 #endif
 
+#include "runtime/process/Cpu.h"
+
 namespace rt {
 
 namespace {
@@ -220,10 +222,9 @@ template <bool Bilinear>
 void sampleInside(const Source& src, Row r, uint32_t* row, int first, int last) {
 #ifdef __SSE2__
     if constexpr (Bilinear) {
-        static const bool avx2 = __builtin_cpu_supports("avx2");
         // Offsets within the image fit 32 bits for all but images of more than 2 GB.
         static constexpr int64_t kMostOffset = INT32_MAX;
-        if (avx2 && int64_t(src.height) * src.stride <= kMostOffset) first = bilinearEights(src, r, row, first, last);
+        if (cpu::hasAvx2() && int64_t(src.height) * src.stride <= kMostOffset) first = bilinearEights(src, r, row, first, last);
         first = bilinearPairs(src, r, row, first, last);
     }
 #endif

@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include "runtime/process/Cpu.h"
+
 namespace rt {
 
 namespace {
@@ -103,11 +105,6 @@ __attribute__((target("avx2"))) int scaledPlusAvx2(uint32_t* dst, const uint32_t
     }
     return i;
 }
-
-bool hasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
 #endif
 
 inline uint32_t maskAt(const uint8_t* cover, uint32_t constant, uint32_t alpha, int i) {
@@ -180,7 +177,7 @@ void SpanBlend::imageBetween(uint32_t* dst, const uint32_t* src, int n, const ui
     if (opaque && under && !over) affine = {{alpha, scale(*under, 255 - alpha)}};
     if (opaque && over && !under && alpha == 255) affine = {{255 - (*over >> 24), *over}};
     if (affine) {
-        if (hasAvx2()) i = scaledPlusAvx2(dst, src, n, alphaFill, affine->first, affine->second);
+        if (cpu::hasAvx2()) i = scaledPlusAvx2(dst, src, n, alphaFill, affine->first, affine->second);
         const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(int16_t(affine->first));
         const __m128i constant16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(affine->second)), zero);
         for (; i + 4 <= n; i += 4) {
