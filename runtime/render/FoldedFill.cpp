@@ -110,31 +110,21 @@ std::optional<size_t> nextDrawing(const DisplayObjectContainer& c, size_t from, 
 
 }  // namespace
 
-std::optional<FoldedFill> FoldedFill::under(const DisplayObjectContainer& c, size_t fill, const Matrix& ctm) {
-    const DisplayObject& paper = *c.children()[fill];
-    if (!drawn(paper)) return std::nullopt;
-    const auto solid = fillIn(paper, paper.matrix().concat(ctm));
-    if (!solid || !(solid->alpha >= 1) || solid->inside.isEmpty()) return std::nullopt;
-    const auto next = nextDrawing(c, fill, 1, ctm);
-    if (!next) return std::nullopt;
-    const DisplayObject& part = *c.children()[*next];
+std::optional<FoldedFill> FoldedFill::find(const DisplayObjectContainer& c, size_t fill, const Matrix& ctm) {
+    const DisplayObject& o = *c.children()[fill];
+    if (!drawn(o)) return std::nullopt;
+    const auto solid = fillIn(o, o.matrix().concat(ctm));
+    if (!solid || !(solid->alpha > 0)) return std::nullopt;
+    // An opaque fill lies under the picture drawn next, a translucent one over the picture drawn last.
+    const Side side = solid->alpha >= 1 ? Side::Under : Side::Over;
+    const auto at = nextDrawing(c, fill, side == Side::Under ? 1 : -1, ctm);
+    if (!at) return std::nullopt;
+    const DisplayObject& part = *c.children()[*at];
     const auto picture = pictureIn(part, part.matrix().concat(ctm));
-    // A picture at full alpha hides the paper as a cover already.
-    if (!picture || !(picture->alpha < 1) || !holds(solid->inside, picture->box)) return std::nullopt;
-    return FoldedFill{*next, picture->bitmap, picture->box, solid->color};
-}
-
-std::optional<FoldedFill> FoldedFill::over(const DisplayObjectContainer& c, size_t shade, const Matrix& ctm) {
-    const DisplayObject& top = *c.children()[shade];
-    if (!drawn(top)) return std::nullopt;
-    const auto solid = fillIn(top, top.matrix().concat(ctm));
-    if (!solid || !(solid->alpha > 0 && solid->alpha < 1)) return std::nullopt;
-    const auto before = nextDrawing(c, shade, -1, ctm);
-    if (!before) return std::nullopt;
-    const DisplayObject& part = *c.children()[*before];
-    const auto picture = pictureIn(part, part.matrix().concat(ctm));
-    if (!picture || !holds(solid->inside, picture->box)) return std::nullopt;
-    return FoldedFill{*before, picture->bitmap, picture->box, solid->color};
+    // A picture at full alpha hides an opaque fill as a cover already.
+    if (!picture || (side == Side::Under && !(picture->alpha < 1)) || !holds(solid->inside, picture->box))
+        return std::nullopt;
+    return FoldedFill{*at, picture->bitmap, picture->box, solid->color, side};
 }
 
 }  // namespace rt

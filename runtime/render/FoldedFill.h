@@ -22,14 +22,13 @@ struct FoldedFill {
     const DisplayObject* picture;  // the bitmap
     Rectangle box;                 // the picture's device pixels
     uint32_t color;                // premultiplied
+    enum class Side { Under, Over } side;  // where the fill lies against the picture
 
-    // The picture over the opaque fill that `c.children()[fill]` draws, when the next part of `c`
-    // that draws anything draws that picture with an alpha between 0 and 1. Parts are followed
-    // through containers of one part each; the children are placed by their matrices after `ctm`.
-    static std::optional<FoldedFill> under(const DisplayObjectContainer& c, size_t fill, const Matrix& ctm);
-    // The picture under the translucent fill that `c.children()[shade]` draws, when the part of `c`
-    // drawn last before it that draws anything draws that picture.
-    static std::optional<FoldedFill> over(const DisplayObjectContainer& c, size_t shade, const Matrix& ctm);
+    // The picture that the fill `c.children()[fill]` draws folds into: for an opaque fill, the picture
+    // drawn by the next part of `c` that draws anything, with an alpha between 0 and 1; for a
+    // translucent one, the picture drawn by the last such part before it. Parts are followed through
+    // containers of one part each; the children are placed by their matrices after `ctm`.
+    static std::optional<FoldedFill> find(const DisplayObjectContainer& c, size_t fill, const Matrix& ctm);
 };
 
 }  // namespace rt

@@ -380,10 +380,10 @@ std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectCon
         const Matrix toDevice = child.matrix().concat(ctm);
         // An opaque fill with a faded picture drawn next: the picture paints the fill's colour itself,
         // so its box counts as a cover here and below.
-        const auto paper = alpha >= 1 ? FoldedFill::under(c, i, ctm) : std::nullopt;
-        if (paper && !result[paper->child].hidden) {
-            covers.push_back(paper->box);
-            fold(result[paper->child], *paper).under = paper->color;
+        const auto folded = alpha >= 1 ? FoldedFill::find(c, i, ctm) : std::nullopt;
+        if (folded && folded->side == FoldedFill::Side::Under && !result[folded->child].hidden) {
+            covers.push_back(folded->box);
+            fold(result[folded->child], *folded).under = folded->color;
         }
         const Outsets out = filterOutsets(child);
         result[i] = occlusionOf(padded(child.boundsIn(toDevice), kEdgePad + out.left, kEdgePad + out.top,
@@ -391,11 +391,10 @@ std::vector<RenderPass::Occlusion> RenderPass::occlusions(const DisplayObjectCon
         if (result[i].hidden) continue;
         // A translucent fill over the picture drawn last before it: the picture paints it, and the
         // fill leaves its box out.
-        if (alpha >= 1 && !result[i].under && result[i].hiddenBy.empty())
-            if (auto shade = FoldedFill::over(c, i, ctm)) {
-                result[i].under = shade->box;
-                shades.push_back({i, *shade});
-            }
+        if (folded && folded->side == FoldedFill::Side::Over && !result[i].under && result[i].hiddenBy.empty()) {
+            result[i].under = folded->box;
+            shades.push_back({i, *folded});
+        }
         OpaqueCover::collect(child, toDevice, covers);
         if (polygons.size() < OpaqueCover::kMaxPolygons)
             if (auto p = OpaqueCover::polygon(child, toDevice)) polygons.push_back(std::move(*p));
