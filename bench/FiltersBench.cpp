@@ -115,20 +115,28 @@ void BM_PageCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PageCopy)->Unit(benchmark::kMillisecond);
 
-// The curl's flap: an opaque 1024 x 1536 page turned by the argument in degrees (20 as the curl
-// draws it, 0 for upright at a fractional offset) and smoothed, resampled one device row at a time
-// over its bounding box, as the clip polygon asks for each row's covered run.
+// The curl's flap: an opaque 1024 x 1536 page turned by the first argument in degrees (20 as the
+// curl draws it, 0 for upright at a fractional offset) and smoothed, resampled one device row at a
+// time over its bounding box, as the clip polygon asks for each row's covered run. The second
+// argument is how many such pages are turned in turn: with one, the page stays in the cache from one
+// iteration to the next; eight (48 MB) are more than the cache holds, so every texel row comes from
+// memory as in the reader, where the frame's other pictures push the page out.
 void BM_FlapResample(benchmark::State& state) {
-    rt::PixelImage page = printedPage(1024, 1536);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&page.at(0, 0)),
-                                                                   CAIRO_FORMAT_RGB24, 1024, 1536, 1024 * 4);
+    const rt::PixelImage printed = printedPage(1024, 1536);
+    std::vector<rt::PixelImage> pages(size_t(state.range(1)), printed);
+    std::vector<cairo_surface_t*> surfaces;
+    for (rt::PixelImage& page : pages)
+        surfaces.push_back(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&page.at(0, 0)),
+                                                               CAIRO_FORMAT_RGB24, 1024, 1536, 1024 * 4));
     const double turn = double(state.range(0)) * M_PI / 180;
     const rt::Matrix toDevice = rt::Matrix::createBox(1, 1, turn, 1240.25, -180.5);
     const int width = int(std::ceil(1024 * std::cos(turn) + 1536 * std::sin(turn))) + 2;
     const int height = int(std::ceil(1024 * std::sin(turn) + 1536 * std::cos(turn))) + 2;
     const int left = int(std::floor(1240.25 - 1536 * std::sin(turn))) - 1;
     std::vector<uint32_t> row(size_t(width), 0);
+    size_t next = 0;
     for (auto _ : state) {
+        cairo_surface_t* surface = surfaces[next++ % surfaces.size()];
         for (int y = 0; y < height; ++y) {
             rt::PixelBuffer out{row.data(), width, 1, width * 4};
             rt::AffineSampler::sample(surface, toDevice, left, y - 181, out, true);
@@ -136,9 +144,9 @@ void BM_FlapResample(benchmark::State& state) {
         benchmark::DoNotOptimize(row[size_t(width / 2)]);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
-    cairo_surface_destroy(surface);
+    for (cairo_surface_t* surface : surfaces) cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_FlapResample)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlapResample)->Args({20, 1})->Args({0, 1})->Args({20, 8})->Args({0, 8})->Unit(benchmark::kMillisecond);
 
 // The hard pages' settings.
 rt::BevelFilter hardPageBevel() {
