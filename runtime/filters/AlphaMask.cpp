@@ -51,18 +51,18 @@ public:
         inHi_ = std::clamp(from.width() - 1 - ix_, inLo_, from.width());
     }
 
-    // Output pixels [x0, x1) of row y into dst.
+    // Output pixels [x0, x1) of row y into dst[0, x1 - x0).
     void row(uint8_t* dst, int y, int x0, int x1) const {
         const int y0 = y + iy_;
         const bool inside = y0 >= 0 && y0 + 1 < from_.height() && inLo_ < inHi_;
         const int lo = inside ? std::clamp(inLo_, x0, x1) : x1, hi = inside ? std::clamp(inHi_, lo, x1) : x1;
-        for (int x = x0; x < lo; ++x) nearEdge(dst, x, y0);
+        for (int x = x0; x < lo; ++x) dst[x - x0] = nearEdge(x, y0);
         if (inside) {
             const uint8_t *upper = from_.row(y0) + (lo + ix_), *lower = from_.row(y0 + 1) + (lo + ix_);
-            uint8_t* out = dst + lo;
+            uint8_t* out = dst + (lo - x0);
             for (int i = 0; i < hi - lo; ++i) out[i] = mix(upper[i], upper[i + 1], lower[i], lower[i + 1]);
         }
-        for (int x = hi; x < x1; ++x) nearEdge(dst, x, y0);
+        for (int x = hi; x < x1; ++x) dst[x - x0] = nearEdge(x, y0);
     }
 
 private:
@@ -71,9 +71,9 @@ private:
         const uint32_t bottom = bottomLeft * (256 - wx_) + bottomRight * wx_;
         return uint8_t((top * (256 - wy_) + bottom * wy_ + (1u << 15)) >> 16);
     }
-    void nearEdge(uint8_t* dst, int x, int y0) const {
+    uint8_t nearEdge(int x, int y0) const {
         const int x0 = x + ix_;
-        dst[x] = mix(from_.at(x0, y0), from_.at(x0 + 1, y0), from_.at(x0, y0 + 1), from_.at(x0 + 1, y0 + 1));
+        return mix(from_.at(x0, y0), from_.at(x0 + 1, y0), from_.at(x0, y0 + 1), from_.at(x0 + 1, y0 + 1));
     }
 
     const AlphaMask& from_;
@@ -95,8 +95,12 @@ AlphaMask AlphaMask::shifted(double dx, double dy, const VaryingSpans& varying) 
     const Shift shift(*this, dx, dy);
     AlphaMask out = *this;
     for (int y = 0; y < height_; ++y)
-        for (const VaryingSpans::Span& s : varying.row(y)) shift.row(out.row(y), y, s.begin, s.end);
+        for (const VaryingSpans::Span& s : varying.row(y)) shift.row(out.row(y) + s.begin, y, s.begin, s.end);
     return out;
+}
+
+void AlphaMask::shiftedRow(double dx, double dy, int y, int x0, int x1, uint8_t* out) const {
+    Shift(*this, dx, dy).row(out, y, x0, x1);
 }
 
 int AlphaMask::shiftReach(double d) { return int(std::ceil(std::abs(d))); }

@@ -30,6 +30,8 @@ public:
     // The same where `varying` says this plane may vary within shiftReach(dx), shiftReach(dy) of a
     // pixel; every other pixel keeps its value.
     AlphaMask shifted(double dx, double dy, const VaryingSpans& varying) const;
+    // Pixels [x0, x1) of row y of shifted(dx, dy), into out[0, x1 - x0).
+    void shiftedRow(double dx, double dy, int y, int x0, int x1, uint8_t* out) const;
     // How far from a pixel, along one axis, a shift by `d` reads (taps of weight 0 aside).
     static int shiftReach(double d);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/filters/AlphaMask.h"
 #include "runtime/filters/BitmapFilter.h"
@@ -37,14 +38,17 @@ public:
     std::shared_ptr<BitmapFilter> clone() const override;
 
 private:
-    // The blurred outline moved towards the shadow side and towards the light, and where the two may
-    // differ: elsewhere the source's alpha is constant over the blur and the shifts, so no edge is lit.
+    // Where the blurred outline moved towards the shadow side and the one moved towards the light may
+    // differ (elsewhere the source's alpha is constant over the blur and the shifts, so no edge is lit),
+    // and by how much there: the first minus the second at each of those pixels, row by row and span
+    // by span. Kept only there, so a page's planes hold its rim, not its inside.
     struct Edges {
-        AlphaMask ahead;
-        AlphaMask behind;
         VaryingSpans varying;
+        std::vector<int16_t> lift;
+        std::vector<int64_t> rowStarts;  // the index in `lift` of each row's first pixel
     };
     static Edges edgesOf(const AlphaMask& alpha, const CoverageSettings& s);
+    class LiftReader;
 
     mutable CoverageMemo<Edges> kept_;
 };

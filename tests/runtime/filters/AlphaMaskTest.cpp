@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -29,7 +31,7 @@ uint8_t shiftedAt(const AlphaMask& m, double dx, double dy, int x, int y) {
     return uint8_t((top * (256 - wy) + bottom * wy + (1u << 15)) >> 16);
 }
 
-TEST(AlphaMask, ShiftedMatchesThePerPixelDefinitionUpToTheEdges) {
+TEST(AlphaMask, ShiftedMatchesThePerPixelDefinitionUpToTheEdgesWholeOrInParts) {
     struct Case {
         int width, height;
         double dx, dy;
@@ -42,10 +44,17 @@ TEST(AlphaMask, ShiftedMatchesThePerPixelDefinitionUpToTheEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " by " << c.dx << ", " << c.dy);
         const AlphaMask m = noise(c.width, c.height), out = m.shifted(c.dx, c.dy);
-        int differing = 0;
-        for (int y = 0; y < c.height; ++y)
+        int differing = 0, rowsDiffering = 0;
+        std::vector<uint8_t> part(std::size_t(c.width));
+        for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) differing += out.row(y)[x] != shiftedAt(m, c.dx, c.dy, x, y);
+            // Any part of a row, its edges included, as the whole shift gives it.
+            const int x0 = y % 3, x1 = std::max(x0, c.width - y % 2);
+            m.shiftedRow(c.dx, c.dy, y, x0, x1, part.data());
+            rowsDiffering += !std::equal(part.begin(), part.begin() + (x1 - x0), out.row(y) + x0);
+        }
         EXPECT_EQ(differing, 0);
+        EXPECT_EQ(rowsDiffering, 0);
     }
 }
 
