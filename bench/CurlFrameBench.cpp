@@ -242,6 +242,8 @@ BENCHMARK(BM_FilteredSpriteChanging)->Unit(benchmark::kMillisecond);
 
 // Two pages as the engine builds them, each picture in a layer over its paper; the left picture
 // fades in and a dark box over the right page fades out, a step every iteration, as after a turn.
+// With `shadedFade` the dark box lies over the fading picture instead, as on the page under the
+// go-to's last turn while its picture arrives.
 struct FadeScene {
     std::shared_ptr<Stage> stage = Stage::create(kStageW, kStageH);
     std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
@@ -249,7 +251,8 @@ struct FadeScene {
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kStageW, kStageH);
     Renderer renderer;
 
-    FadeScene() {
+    explicit FadeScene(bool shadedFade) {
+        const int shadedSide = shadedFade ? 0 : 1;
         for (int side = 0; side < 2; ++side) {
             auto p = std::make_shared<Sprite>();
             auto paper = std::make_shared<Sprite>();
@@ -259,7 +262,7 @@ struct FadeScene {
             auto picture = side == 0 ? layer : std::make_shared<Sprite>();
             picture->addChild(std::make_shared<Bitmap>(page(uint32_t(side + 1))));
             p->addChild(picture);
-            if (side == 1) {
+            if (side == shadedSide) {
                 dark->graphics().beginFill(0);
                 dark->graphics().drawRect(0, 0, kPageW, kPageH);
                 p->addChild(dark);
@@ -278,7 +281,7 @@ struct FadeScene {
 };
 
 void BM_PagesFading(benchmark::State& state) {
-    FadeScene scene;
+    FadeScene scene(state.range(0) != 0);
     int frame = 0;
     for (auto _ : state) {
         scene.step(++frame);
@@ -286,6 +289,6 @@ void BM_PagesFading(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PagesFading)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesFading)->ArgName("shadedFade")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

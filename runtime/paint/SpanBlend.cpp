@@ -107,6 +107,24 @@ __attribute__((target("avx2"))) int scaledPlusAvx2(uint32_t* dst, const uint32_t
 }
 #endif
 
+#ifdef __SSE2__
+// Pixels (`fill` on each) times `factor` / 255 plus the premultiplied `constant`, four or eight at a
+// time; returns how many were done, the rest being fewer than four.
+int scaledPlus(uint32_t* dst, const uint32_t* src, int n, uint32_t fill, uint32_t factor, uint32_t constant) {
+    int i = cpu::hasAvx2() ? scaledPlusAvx2(dst, src, n, fill, factor, constant) : 0;
+    const __m128i zero = _mm_setzero_si128(), factor16 = _mm_set1_epi16(int16_t(factor));
+    const __m128i constant16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(constant)), zero);
+    const __m128i fill4 = _mm_set1_epi32(int(fill));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), fill4);
+        const __m128i lo = _mm_add_epi16(mul16(_mm_unpacklo_epi8(s, zero), factor16), constant16);
+        const __m128i hi = _mm_add_epi16(mul16(_mm_unpackhi_epi8(s, zero), factor16), constant16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 inline uint32_t maskAt(const uint8_t* cover, uint32_t constant, uint32_t alpha, int i) {
     return cover ? SpanBlend::mul(cover[i], alpha) : constant;
 }
@@ -170,22 +188,15 @@ void SpanBlend::imageBetween(uint32_t* dst, const uint32_t* src, int n, const ui
     const __m128i fill = _mm_set1_epi32(int(alphaFill));
     auto load = [&](int at) { return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at)), fill); };
     auto store = [&](int at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v); };
-    // An opaque source with one colour either under it or, at full alpha, over it: every pixel is
-    // the source times one factor plus one constant, one product a channel.
+    // An opaque source over one colour is the source times one factor plus one constant, one product
+    // a channel; so is one colour over any pixel. The source with the paper under it and a shade over
+    // it takes both in turn, the run still in the cache.
     const bool opaque = alphaFill == 0xFF000000u;
-    std::optional<std::pair<uint32_t, uint32_t>> affine;  // the factor, the constant
-    if (opaque && under && !over) affine = {{alpha, scale(*under, 255 - alpha)}};
-    if (opaque && over && !under && alpha == 255) affine = {{255 - (*over >> 24), *over}};
-    if (affine) {
-        if (cpu::hasAvx2()) i = scaledPlusAvx2(dst, src, n, alphaFill, affine->first, affine->second);
-        const __m128i zero = _mm_setzero_si128(), factor = _mm_set1_epi16(int16_t(affine->first));
-        const __m128i constant16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(affine->second)), zero);
-        for (; i + 4 <= n; i += 4) {
-            const __m128i s = load(i);
-            const __m128i lo = _mm_add_epi16(mul16(_mm_unpacklo_epi8(s, zero), factor), constant16);
-            const __m128i hi = _mm_add_epi16(mul16(_mm_unpackhi_epi8(s, zero), factor), constant16);
-            store(i, _mm_packus_epi16(lo, hi));
-        }
+    if (opaque && under) {
+        i = scaledPlus(dst, src, n, alphaFill, alpha, scale(*under, 255 - alpha));
+        if (over) i = scaledPlus(dst, dst, i, 0, 255 - (*over >> 24), *over);
+    } else if (opaque && over && alpha == 255) {
+        i = scaledPlus(dst, src, n, alphaFill, 255 - (*over >> 24), *over);
     }
     const uint32_t masks = uint32_t(alpha) * 0x01010101u;
     const __m128i below = _mm_set1_epi32(int(under.value_or(0))), above = _mm_set1_epi32(int(over.value_or(0)));
