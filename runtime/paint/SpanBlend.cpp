@@ -88,8 +88,8 @@ __attribute__((target("avx2"))) inline __m256i mul16Avx2(__m256i x, __m256i m) {
                               _mm256_set1_epi16(257));
 }
 
-// Opaque pixels (`fill` makes them so) times `factor` / 255 plus the premultiplied `constant`, eight
-// at a time; returns how many were done. The same sums as the SSE2 loop in imageBetween.
+// Pixels (`fill` on each) times `factor` / 255 plus the premultiplied `constant`, eight at a time;
+// returns how many were done. The same sums as the four-pixel loop of scaledPlus.
 __attribute__((target("avx2"))) int scaledPlusAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t fill,
                                                    uint32_t factor, uint32_t constant) {
     const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(int16_t(factor));
@@ -105,9 +105,7 @@ __attribute__((target("avx2"))) int scaledPlusAvx2(uint32_t* dst, const uint32_t
     }
     return i;
 }
-#endif
 
-#ifdef __SSE2__
 // Pixels (`fill` on each) times `factor` / 255 plus the premultiplied `constant`, four or eight at a
 // time; returns how many were done, the rest being fewer than four.
 int scaledPlus(uint32_t* dst, const uint32_t* src, int n, uint32_t fill, uint32_t factor, uint32_t constant) {
