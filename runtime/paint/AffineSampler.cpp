@@ -82,9 +82,7 @@ constexpr int kRowsAhead = 4;
 inline void prefetch(const Source& src, std::ptrdiff_t offset) {
     _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(src.data) + uintptr_t(offset)), _MM_HINT_T0);
 }
-#endif
 
-#ifdef __SSE2__
 // The two texels at `p` and the two at `q`, as [p's left, q's left, p's right, q's right].
 inline __m128i texelPairs(const uint8_t* p, const uint8_t* q) {
     auto load = [](const uint8_t* t) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)); };
@@ -269,8 +267,12 @@ void sampleAll(const Source& src, const Matrix& inv, int originX, int originY, P
     constexpr double kSafety = 0.25;  // texels kept from the edge against fixed-point drift
     const int64_t du = std::llround(inv.a * kOne), dv = std::llround(inv.b * kOne);
     // A device row further down starts (inv.c, inv.d) texels on; its bottom texels lie one row below.
-    const std::ptrdiff_t ahead = std::ptrdiff_t(std::lround(kRowsAhead * inv.d + 1)) * src.stride +
-                                 std::ptrdiff_t(std::lround(kRowsAhead * inv.c)) * 4;
+    // Rows that far off the image (a picture shrunk to a few pixels) are not worth fetching.
+    const double aheadRows = kRowsAhead * inv.d + 1, aheadColumns = kRowsAhead * inv.c;
+    const std::ptrdiff_t ahead =
+        std::abs(aheadRows) < src.height && std::abs(aheadColumns) < src.width
+            ? std::ptrdiff_t(std::lround(aheadRows)) * src.stride + std::ptrdiff_t(std::lround(aheadColumns)) * 4
+            : 0;
     for (int j = 0; j < out.height; ++j) {
         const Point start = inv.transformPoint({originX + 0.5, originY + j + 0.5});
         const double u0 = start.x - texel, v0 = start.y - texel;
