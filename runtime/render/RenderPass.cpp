@@ -14,6 +14,7 @@
 #include "runtime/paint/DeviceSpace.h"
 #include "runtime/paint/PixelStore.h"
 #include "runtime/paint/Pixels.h"
+#include "runtime/render/FoldedFill.h"
 #include "runtime/render/OpaqueCover.h"
 #include "runtime/render/SurfaceCache.h"
 

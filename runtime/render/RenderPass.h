@@ -10,7 +10,6 @@
 #include "runtime/paint/PaintStyle.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
-#include "runtime/render/FoldedFill.h"
 
 typedef struct _cairo cairo_t;
 
