@@ -94,13 +94,13 @@ Rectangle Bitmap::contentBounds() const { return data_ ? data_->rect() : Rectang
 
 Matrix Bitmap::placement(const Matrix& toDevice) const {
     Matrix m = toDevice;
-    const bool snap = snapping_ == PixelSnapping::Always || (snapping_ == PixelSnapping::Auto && unscaledUnrotated(m));
-    if (snapping_ == PixelSnapping::Auto && unscaledUnrotated(m)) {
+    const bool autoSnap = snapping_ == PixelSnapping::Auto && unscaledUnrotated(m);
+    if (autoSnap) {
         // Rounding noise from turning back and forth must not cost a resample.
         m.a = m.d = 1;
         m.b = m.c = 0;
     }
-    if (snap) {
+    if (autoSnap || snapping_ == PixelSnapping::Always) {
         m.tx = std::round(m.tx);
         m.ty = std::round(m.ty);
     }
