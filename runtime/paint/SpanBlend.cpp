@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #ifdef __SSE2__
 #include <immintrin.h>
 #endif
